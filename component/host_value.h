@@ -1,0 +1,33 @@
+// Handing strings to the host in blocks that its memory manager allocates.
+#pragma once
+
+#include <cstdint>
+
+#include "component/addin_interface.h"
+#include "component/wide.h"
+
+namespace orvane {
+
+// Fills a block the caller has in hand with count characters of source (0: the whole
+// source with its terminator). An empty slot gets a block from the component's own heap.
+// Returns the number of characters copied.
+uint32_t CopyWideString(WCHAR_T** slot, const WCHAR_T* source, uint32_t count);
+
+// Puts text into value as a VTYPE_PWSTR string in a block from memoryManager.
+// Returns false, and leaves value VTYPE_EMPTY, when there is no memory manager or the
+// block is refused: the value then points at nothing the host did not allocate.
+bool SetVariantString(IMemoryManager* memoryManager, WideView text, tVariant* value);
+
+// Allocates a block for a zero-terminated copy of text from the host; null when refused.
+WCHAR_T* AllocHostString(IMemoryManager* memoryManager, WideView text);
+
+// Scalar values written in place: value and type code.
+void SetVariantBool(tVariant* value, bool flag);
+void SetVariantByte(tVariant* value, uint8_t byte);
+void SetVariantShort(tVariant* value, int16_t number);
+void SetVariantEmpty(tVariant* value);
+
+// The text a parameter holds up to its terminator; a parameter without a string is empty.
+WideView StringParameter(const tVariant& value);
+
+}  // namespace orvane

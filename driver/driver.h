@@ -1,0 +1,14 @@
+// The driver methods behind the two call slots.
+#pragma once
+
+#include "component/orvane.h"
+
+namespace orvane {
+
+// CallAsProc: methods 1, 3, 4, 5, 6 and 10; false for every other number, nothing changed.
+bool CallDriverProc(COrvane& driver, long method, tVariant* params);
+
+// CallAsFunc: methods 0, 2, 6, 7, 9 and 11 to 20; false for every other number, nothing changed.
+bool CallDriverFunc(COrvane& driver, long method, tVariant* result, tVariant* params);
+
+}  // namespace orvane
