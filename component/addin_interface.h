@@ -149,11 +149,19 @@ class IComponentBase : public IInitDoneBase, public ILanguageExtenderBase, publi
 // Destroys an object the way the host's own compiler would: through slot 0.
 inline void DestroyComponent(IComponentBase* object) {
 #if ORVANE_MSVC_HOST
-  object->DeletingDestructor(1);
+  static_cast<IInitDoneBase*>(object)->DeletingDestructor(1);
 #else
   delete object;
 #endif
 }
+
+// The four exports keep their plain names: a .def file names them on Windows, default
+// visibility on Linux.
+#if defined(_WIN32)
+#define ORVANE_EXPORT extern "C"
+#else
+#define ORVANE_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 // The host's capability levels, passed to SetPlatformCapabilities.
 enum AppCapabilities {

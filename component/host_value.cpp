@@ -1,0 +1,76 @@
+// Strings handed to the host travel in blocks its memory manager allocated; the host
+// frees them, and the component keeps no reference to any of them.
+#include "component/host_value.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace orvane {
+
+uint32_t CopyWideString(WCHAR_T** slot, const WCHAR_T* source, uint32_t count) {
+  const WideView text = ViewOf(source);
+  if (count == 0) count = static_cast<uint32_t>(text.size()) + 1;
+  if (!*slot) {
+    *slot = new (std::nothrow) WCHAR_T[count];
+    if (!*slot) return 0;
+  }
+  std::fill_n(*slot, count, WCHAR_T{0});
+  // Never read past the source's terminator: the zero fill stands for the rest.
+  const size_t copied = std::min<size_t>(count, text.size());
+  std::copy_n(text.data(), copied, *slot);
+  return count;
+}
+
+WCHAR_T* AllocHostString(IMemoryManager* memoryManager, WideView text) {
+  if (!memoryManager) return nullptr;
+  const size_t units = text.size() + 1;
+  void* block = nullptr;
+  if (!memoryManager->AllocMemory(&block, static_cast<unsigned long>(units * sizeof(WCHAR_T))) ||
+      !block) {
+    return nullptr;
+  }
+  auto* chars = static_cast<WCHAR_T*>(block);
+  std::copy_n(text.data(), text.size(), chars);
+  chars[text.size()] = 0;
+  return chars;
+}
+
+bool SetVariantString(IMemoryManager* memoryManager, WideView text, tVariant* value) {
+  WCHAR_T* block = AllocHostString(memoryManager, text);
+  if (!block) {
+    SetVariantEmpty(value);
+    return false;
+  }
+  value->pwstrVal = block;
+  value->wstrLen = static_cast<uint32_t>(text.size());
+  value->vt = VTYPE_PWSTR;
+  return true;
+}
+
+void SetVariantBool(tVariant* value, bool flag) {
+  value->bVal = flag;
+  value->vt = VTYPE_BOOL;
+}
+
+void SetVariantByte(tVariant* value, uint8_t byte) {
+  value->ui8Val = byte;
+  value->vt = VTYPE_UI1;
+}
+
+void SetVariantShort(tVariant* value, int16_t number) {
+  value->shortVal = number;
+  value->vt = VTYPE_I2;
+}
+
+void SetVariantEmpty(tVariant* value) {
+  value->pwstrVal = nullptr;
+  value->wstrLen = 0;
+  value->vt = VTYPE_EMPTY;
+}
+
+WideView StringParameter(const tVariant& value) {
+  return value.vt == VTYPE_PWSTR ? ViewOf(value.pwstrVal) : WideView();
+}
+
+}  // namespace orvane
