@@ -1,0 +1,14 @@
+// `orvane-host info LIB`: what a library presents to the platform, read the way the platform
+// reads it, printed in UTF-8.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+namespace orvane::host {
+
+// Prints the description to `out` and any failure to `err`; returns the process exit code,
+// 0 only when every step of the description answered as a component must.
+int PrintInfo(const std::string& libraryPath, std::ostream& out, std::ostream& err);
+
+}  // namespace orvane::host

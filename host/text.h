@@ -1,0 +1,13 @@
+// UTF-8 <-> UTF-16 for what the host prints and what it reads from its command line.
+// Malformed input becomes U+FFFD rather than being dropped or passed on.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace orvane::host {
+
+std::string ToUtf8(std::u16string_view text);
+std::u16string FromUtf8(std::string_view text);
+
+}  // namespace orvane::host
