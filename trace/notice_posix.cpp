@@ -1,0 +1,148 @@
+// The notice on Linux: a desktop notification sent over the session bus. libdbus is loaded
+// only when a notice is shown, so the component needs no D-Bus at build or load time; with
+// no session bus, no library or any failure there is no notice, and the caller goes on.
+#include <dlfcn.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "trace/trace.h"
+#include "trace/utf8_posix.h"
+
+namespace orvane {
+
+namespace {
+
+constexpr const char* kBusLibrary = "libdbus-1.so.3";
+constexpr const char* kBusAddressVariable = "DBUS_SESSION_BUS_ADDRESS";
+constexpr const char* kService = "org.freedesktop.Notifications";
+constexpr const char* kObjectPath = "/org/freedesktop/Notifications";
+constexpr const char* kMethod = "Notify";
+constexpr const char* kTitle = "Эмулятор ККТ";
+constexpr const char* kInformationIcon = "dialog-information";
+constexpr uint32_t kNewNotification = 0;
+constexpr int32_t kTimeoutMilliseconds = 1000;
+
+// libdbus's own types, as far as this file uses them.
+struct DBusConnection;
+struct DBusMessage;
+struct DBusError;
+using dbus_bool_t = uint32_t;
+// libdbus lets its callers own the iterator; this is larger than its 72 bytes and as aligned.
+struct DBusMessageIter {
+  void* storage[16];
+};
+constexpr int kTypeString = 's';
+constexpr int kTypeUint32 = 'u';
+constexpr int kTypeInt32 = 'i';
+constexpr int kTypeArray = 'a';
+
+struct BusLibrary {
+  DBusConnection* (*openPrivate)(const char* address, DBusError* error);
+  dbus_bool_t (*registerOnBus)(DBusConnection* connection, DBusError* error);
+  DBusMessage* (*newMethodCall)(const char* destination, const char* path, const char* interface,
+                                const char* method);
+  void (*setNoReply)(DBusMessage* message, dbus_bool_t noReply);
+  void (*initAppend)(DBusMessage* message, DBusMessageIter* iter);
+  dbus_bool_t (*appendBasic)(DBusMessageIter* iter, int type, const void* value);
+  dbus_bool_t (*openContainer)(DBusMessageIter* iter, int type, const char* signature,
+                               DBusMessageIter* sub);
+  dbus_bool_t (*closeContainer)(DBusMessageIter* iter, DBusMessageIter* sub);
+  dbus_bool_t (*send)(DBusConnection* connection, DBusMessage* message, uint32_t* serial);
+  void (*flush)(DBusConnection* connection);
+  void (*close)(DBusConnection* connection);
+  void (*unrefConnection)(DBusConnection* connection);
+  void (*unrefMessage)(DBusMessage* message);
+};
+
+template <typename Function>
+bool Resolve(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(dlsym(library, name));
+  return function != nullptr;
+}
+
+// Loaded on first use and kept: libdbus keeps process-wide state and must not be unloaded.
+const BusLibrary* LoadBusLibrary() {
+  static const BusLibrary* const loaded = []() -> const BusLibrary* {
+    static BusLibrary bus;
+    void* library = dlopen(kBusLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (!library) return nullptr;
+    const bool complete = Resolve(library, "dbus_connection_open_private", bus.openPrivate) &&
+                          Resolve(library, "dbus_bus_register", bus.registerOnBus) &&
+                          Resolve(library, "dbus_message_new_method_call", bus.newMethodCall) &&
+                          Resolve(library, "dbus_message_set_no_reply", bus.setNoReply) &&
+                          Resolve(library, "dbus_message_iter_init_append", bus.initAppend) &&
+                          Resolve(library, "dbus_message_iter_append_basic", bus.appendBasic) &&
+                          Resolve(library, "dbus_message_iter_open_container", bus.openContainer) &&
+                          Resolve(library, "dbus_message_iter_close_container", bus.closeContainer) &&
+                          Resolve(library, "dbus_connection_send", bus.send) &&
+                          Resolve(library, "dbus_connection_flush", bus.flush) &&
+                          Resolve(library, "dbus_connection_close", bus.close) &&
+                          Resolve(library, "dbus_connection_unref", bus.unrefConnection) &&
+                          Resolve(library, "dbus_message_unref", bus.unrefMessage);
+    return complete ? &bus : nullptr;
+  }();
+  return loaded;
+}
+
+bool AppendString(const BusLibrary& bus, DBusMessageIter& iter, const char* text) {
+  return bus.appendBasic(&iter, kTypeString, &text);
+}
+
+bool AppendEmptyArray(const BusLibrary& bus, DBusMessageIter& iter, const char* elementSignature) {
+  DBusMessageIter array;
+  return bus.openContainer(&iter, kTypeArray, elementSignature, &array) &&
+         bus.closeContainer(&iter, &array);
+}
+
+// Notify(app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout).
+DBusMessage* NewNotifyCall(const BusLibrary& bus, const char* body) {
+  DBusMessage* message = bus.newMethodCall(kService, kObjectPath, kService, kMethod);
+  if (!message) return nullptr;
+  DBusMessageIter args;
+  bus.initAppend(message, &args);
+  const bool complete = AppendString(bus, args, kTitle) &&
+                        bus.appendBasic(&args, kTypeUint32, &kNewNotification) &&
+                        AppendString(bus, args, kInformationIcon) &&
+                        AppendString(bus, args, kTitle) && AppendString(bus, args, body) &&
+                        AppendEmptyArray(bus, args, "s") && AppendEmptyArray(bus, args, "{sv}") &&
+                        bus.appendBasic(&args, kTypeInt32, &kTimeoutMilliseconds);
+  if (complete) return message;
+  bus.unrefMessage(message);
+  return nullptr;
+}
+
+// The message is sent without waiting for a reply: the notice never holds up the call.
+void SendNotice(const BusLibrary& bus, const char* address, const char* body) {
+  // A private connection to the named address: a shared one would stay open in the host, and
+  // the usual way of finding a bus may launch one.
+  DBusConnection* connection = bus.openPrivate(address, nullptr);
+  if (!connection) return;
+  if (bus.registerOnBus(connection, nullptr)) {
+    if (DBusMessage* message = NewNotifyCall(bus, body)) {
+      bus.setNoReply(message, 1);
+      if (bus.send(connection, message, nullptr)) bus.flush(connection);
+      bus.unrefMessage(message);
+    }
+  }
+  bus.close(connection);
+  bus.unrefConnection(connection);
+}
+
+}  // namespace
+
+void ShowTrayBalloon(void* /*window*/, void* /*icon*/, WideView text) {
+  const char* address = std::getenv(kBusAddressVariable);
+  if (!address || !*address) return;
+  const BusLibrary* bus = LoadBusLibrary();
+  if (!bus) return;
+  // The bus takes valid UTF-8 only (libdbus aborts the process on anything else).
+  std::string body;
+  ToUtf8(text, body);
+  SendNotice(*bus, address, body.c_str());
+}
+
+// The desktop service shows its own information icon.
+void* LoadTrayIcon(void* /*module*/) { return nullptr; }
+
+}  // namespace orvane
