@@ -1,0 +1,113 @@
+// The notices a desktop user sees, read from a private session bus: one for each Connect,
+// and one for each traced operation whose log file cannot be opened; none otherwise.
+#include <gtest/gtest.h>
+
+#include <utility>
+
+#include "trace_fixture.h"
+#include "trace_session_bus_posix.h"
+
+namespace orvane::host::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Notice = std::pair<std::string, std::string>;  // title, text
+
+const Notice kConnected{"Эмулятор ККТ", "Драйвер подключен."};
+const Notice kLogAccessFailed{"Эмулятор ККТ", "Ошибка доступа к лог файлу."};
+
+constexpr long kConnect = 0;
+constexpr long kDisconnect = 1;
+constexpr long kFirstFiscal = 11;
+constexpr long kLastFiscal = 20;
+constexpr int kTracedOperations = 6;  // 15 to 20
+
+class NoticeTest : public TraceTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(bus_.Error().empty()) << bus_.Error();
+    TraceTest::SetUp();
+  }
+
+  // Notify(app_name, replaces_id, app_icon, summary, body, ...): the strings are app_name,
+  // app_icon, summary and body.
+  std::vector<Notice> TakeNotices() {
+    std::vector<Notice> notices;
+    for (const std::vector<std::string>& strings : bus_.TakeNotifyCalls()) {
+      EXPECT_EQ(strings.size(), 4u) << "string arguments of a Notify call";
+      if (strings.size() == 4) notices.emplace_back(strings[2], strings[3]);
+    }
+    EXPECT_TRUE(bus_.Error().empty()) << bus_.Error();
+    return notices;
+  }
+
+  PrivateSessionBus bus_;
+};
+
+TEST_F(NoticeTest, EveryConnectAndNoDisconnectNotifies) {
+  EXPECT_TRUE(driver_.Call(kDisconnect));
+  EXPECT_EQ(TakeNotices(), std::vector<Notice>{}) << "Disconnect before Connect";
+  EXPECT_TRUE(driver_.Call(kConnect));
+  EXPECT_TRUE(driver_.Call(kConnect));
+  EXPECT_EQ(TakeNotices(), std::vector<Notice>({kConnected, kConnected}));
+  EXPECT_TRUE(driver_.Call(kDisconnect));
+  EXPECT_EQ(TakeNotices(), std::vector<Notice>{}) << "Disconnect after Connect";
+}
+
+enum class LogPath { kWritable, kEmpty, kInMissingFolder };
+
+struct FiscalNoticeCase {
+  const char* name;
+  bool logging;
+  LogPath path;
+  bool logFails;  // each traced operation then shows the log-access notice
+};
+
+void PrintTo(const FiscalNoticeCase& c, std::ostream* out) { *out << c.name; }
+
+const FiscalNoticeCase kFiscalNoticeCases[] = {
+    {"LogAndConsoleOff", false, LogPath::kWritable, false},
+    {"LogWritten", true, LogPath::kWritable, false},
+    {"EmptyLogPath", true, LogPath::kEmpty, true},
+    {"LogInMissingFolder", true, LogPath::kInMissingFolder, true},
+};
+
+class FiscalNoticeTest : public NoticeTest,
+                         public ::testing::WithParamInterface<FiscalNoticeCase> {
+ protected:
+  fs::path LogPathOf(LogPath path) const {
+    switch (path) {
+      case LogPath::kWritable:
+        return folder_ / "trace.log";
+      case LogPath::kEmpty:
+        return {};
+      case LogPath::kInMissingFolder:
+        return folder_ / "missing" / "trace.log";
+    }
+    return {};
+  }
+};
+
+TEST_P(FiscalNoticeTest, OnlyAFailedLogOpenNotifies) {
+  const FiscalNoticeCase& c = GetParam();
+  ASSERT_TRUE(driver_.SetFlag(u"Logging", c.logging));
+  ASSERT_TRUE(driver_.SetFlag(u"OutputToConsole", false));
+  ASSERT_TRUE(driver_.SetText(u"LoggingFile", LogPathOf(c.path).u16string()));
+  for (long method = kFirstFiscal; method <= kLastFiscal; ++method) {
+    EXPECT_TRUE(driver_.Call(method)) << "method " << method << " fails with the notice";
+  }
+  const std::vector<Notice> expected(c.logFails ? kTracedOperations : 0, kLogAccessFailed);
+  EXPECT_EQ(TakeNotices(), expected);
+  if (!c.logging) {
+    EXPECT_FALSE(fs::exists(LogPathOf(c.path))) << "the log is off";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Notice, FiscalNoticeTest, ::testing::ValuesIn(kFiscalNoticeCases),
+                         [](const ::testing::TestParamInfo<FiscalNoticeCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace orvane::host::testing
