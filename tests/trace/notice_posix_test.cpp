@@ -1,0 +1,130 @@
+// The notice on Linux: one desktop notification sent over the session bus, and no wait and
+// no bus of its own when there is none to reach.
+#include <stdlib.h>
+
+#include <gtest/gtest.h>
+
+#include "session_bus_posix.h"
+#include "trace/trace.h"
+
+namespace orvane::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kDeliveryTime = 10s;
+// A notice that needs no bus must not hold up the call; this is far above its real cost.
+constexpr auto kAtOnce = 2s;
+constexpr const char* kAddressVariable = "DBUS_SESSION_BUS_ADDRESS";
+
+// Sets or clears the bus address for the notice, and puts the test's own back.
+class BusAddress {
+ public:
+  explicit BusAddress(const char* address) {
+    if (const char* previous = getenv(kAddressVariable)) previous_ = previous;
+    if (address) {
+      setenv(kAddressVariable, address, 1);
+    } else {
+      unsetenv(kAddressVariable);
+    }
+  }
+  ~BusAddress() {
+    if (previous_.empty()) {
+      unsetenv(kAddressVariable);
+    } else {
+      setenv(kAddressVariable, previous_.c_str(), 1);
+    }
+  }
+
+ private:
+  std::string previous_;
+};
+
+Clock::duration TimeToShow(WideView text) {
+  const auto start = Clock::now();
+  ShowTrayBalloon(nullptr, nullptr, text);
+  return Clock::now() - start;
+}
+
+// The Notify call as the monitor prints it: application name, replaced notice, icon, title,
+// body, no actions, no hints, the timeout in milliseconds.
+std::string NotifyArguments(const std::string& body) {
+  return "member=Notify\n"
+         "   string \"Эмулятор ККТ\"\n"
+         "   uint32 0\n"
+         "   string \"dialog-information\"\n"
+         "   string \"Эмулятор ККТ\"\n"
+         "   string \"" + body + "\"\n"
+         "   array [\n"
+         "   ]\n"
+         "   array [\n"
+         "   ]\n"
+         "   int32 1000\n";
+}
+
+size_t Occurrences(const std::string& text, std::string_view part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+class NoticeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!bus_.failure().empty()) GTEST_SKIP() << "no private session bus: " << bus_.failure();
+  }
+  SessionBus bus_;
+};
+
+TEST_F(NoticeTest, OneNotifyCallCarriesTheTitleTextIconAndTimeout) {
+  BusAddress address(bus_.address().c_str());
+  ShowTrayBalloon(nullptr, nullptr, u"Ошибка доступа к лог файлу.");
+  const std::string expected = NotifyArguments("Ошибка доступа к лог файлу.");
+  ASSERT_TRUE(bus_.WaitForMonitor(expected, kDeliveryTime)) << bus_.monitorRecord();
+  EXPECT_NE(bus_.monitorRecord().find("destination=org.freedesktop.Notifications"),
+            std::string::npos);
+  EXPECT_NE(bus_.monitorRecord().find("path=/org/freedesktop/Notifications; "
+                                      "interface=org.freedesktop.Notifications; member=Notify"),
+            std::string::npos);
+  bus_.ReadMonitorFor(200ms);
+  EXPECT_EQ(Occurrences(bus_.monitorRecord(), "member=Notify"), 1u);
+}
+
+TEST_F(NoticeTest, TextThatIsNotValidUtf16ReachesTheBusAsValidText) {
+  BusAddress address(bus_.address().c_str());
+  ShowTrayBalloon(nullptr, nullptr, u"a\xD800z");
+  EXPECT_TRUE(bus_.WaitForMonitor(NotifyArguments("a\uFFFDz"), kDeliveryTime)) << bus_.monitorRecord();
+}
+
+TEST_F(NoticeTest, WithoutABusAddressNothingIsSent) {
+  {
+    BusAddress none(nullptr);
+    EXPECT_LT(TimeToShow(u"not sent"), kAtOnce);
+  }
+  // A notice sent afterwards arrives, so the monitor would have seen the first one.
+  BusAddress address(bus_.address().c_str());
+  ShowTrayBalloon(nullptr, nullptr, u"sent");
+  ASSERT_TRUE(bus_.WaitForMonitor(NotifyArguments("sent"), kDeliveryTime)) << bus_.monitorRecord();
+  EXPECT_EQ(bus_.monitorRecord().find("not sent"), std::string::npos);
+}
+
+TEST(NoticeWithoutListener, AnAddressWhereNobodyListensReturnsAtOnce) {
+  const std::string nowhere = "unix:path=/tmp/orvane-no-bus-" + std::to_string(getpid());
+  const struct {
+    const char* name;
+    const char* address;
+  } rows[] = {
+      {"no variable", nullptr},
+      {"empty variable", ""},
+      {"socket nobody listens on", nowhere.c_str()},
+      {"address of no known kind", "nonsense:"},
+  };
+  for (const auto& row : rows) {
+    BusAddress address(row.address);
+    EXPECT_LT(TimeToShow(u"text"), kAtOnce) << row.name;
+  }
+}
+
+}  // namespace
+}  // namespace orvane::testing
