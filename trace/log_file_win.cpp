@@ -8,6 +8,30 @@ namespace orvane {
 
 namespace {
 
+// Writers that do not share one kernel append (two processes under Wine were seen to write
+// over each other's records) are kept apart by an exclusive lock on one byte far beyond any
+// file's end, which no reader or writer of the file ever touches. Where the lock cannot be
+// taken the write goes ahead alone, as Windows itself keeps an append whole.
+class AppendLock {
+ public:
+  explicit AppendLock(HANDLE file) : file_(file) {
+    region_.Offset = 0xFFFFFFFF;
+    region_.OffsetHigh = 0x7FFFFFFF;
+    locked_ = LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &region_) != 0;
+  }
+  ~AppendLock() {
+    if (locked_) UnlockFileEx(file_, 0, 1, 0, &region_);
+  }
+  AppendLock(const AppendLock&) = delete;
+  AppendLock& operator=(const AppendLock&) = delete;
+  bool locked() const { return locked_; }
+
+ private:
+  HANDLE file_;
+  OVERLAPPED region_{};
+  bool locked_;
+};
+
 bool WriteAll(HANDLE file, std::string_view bytes) {
   while (!bytes.empty()) {
     constexpr size_t kLargestWrite = 0x40000000;
@@ -26,7 +50,11 @@ bool AppendToLogFile(const WideString& path, std::string_view bytes) {
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
-  const bool stored = WriteAll(file, bytes);
+  bool stored;
+  {
+    const AppendLock lock(file);
+    stored = WriteAll(file, bytes);
+  }
   return CloseHandle(file) && stored;
 }
 
