@@ -24,7 +24,6 @@ class AppendLock {
   }
   AppendLock(const AppendLock&) = delete;
   AppendLock& operator=(const AppendLock&) = delete;
-  bool locked() const { return locked_; }
 
  private:
   HANDLE file_;
