@@ -1,7 +1,7 @@
 #include "host/info.h"
 
-#include "host/addin.h"
-#include "host/session.h"
+#include "host/command_error.h"
+#include "host/component_run.h"
 #include "host/text.h"
 #include "host/values.h"
 
@@ -18,19 +18,19 @@ std::string TakeName(RecordingMemoryManager& memory, const WideChar* block) {
   return block == nullptr ? "?" : ToUtf8(memory.TakeString(block));
 }
 
-void PrintProperties(Session& session, std::ostream& out) {
-  const AddinObject component = session.object();
+void PrintProperties(const AddinObject& component, RecordingMemoryManager& memory,
+                     std::ostream& out) {
   const long count = component.GetNProps();
   out << "properties: " << count << "\n";
   for (long number = 0; number < count; ++number) {
     Variant value = EmptyVariant();
     const bool read = component.GetPropVal(number, &value);
-    out << "  " << number << " " << TakeName(session.memory(), component.GetPropName(number, kEnglish))
-        << " / " << TakeName(session.memory(), component.GetPropName(number, kRussian))
+    out << "  " << number << " " << TakeName(memory, component.GetPropName(number, kEnglish))
+        << " / " << TakeName(memory, component.GetPropName(number, kRussian))
         << ": readable " << YesNo(component.IsPropReadable(number)) << ", writable "
         << YesNo(component.IsPropWritable(number)) << ", value "
         << (read ? Describe(value) : "unreadable") << "\n";
-    session.memory().ReleaseVariant(value);
+    memory.ReleaseVariant(value);
   }
 }
 
@@ -44,15 +44,15 @@ std::string Defaults(const AddinObject& component, long method, long params) {
   return defaults.empty() ? "none" : defaults;
 }
 
-void PrintMethods(Session& session, std::ostream& out) {
-  const AddinObject component = session.object();
+void PrintMethods(const AddinObject& component, RecordingMemoryManager& memory,
+                  std::ostream& out) {
   const long count = component.GetNMethods();
   out << "methods: " << count << "\n";
   for (long number = 0; number < count; ++number) {
     const long params = component.GetNParams(number);
     out << "  " << number << " "
-        << TakeName(session.memory(), component.GetMethodName(number, kEnglish)) << " / "
-        << TakeName(session.memory(), component.GetMethodName(number, kRussian))
+        << TakeName(memory, component.GetMethodName(number, kEnglish)) << " / "
+        << TakeName(memory, component.GetMethodName(number, kRussian))
         << ": parameters " << params << ", defaults " << Defaults(component, number, params)
         << ", result " << YesNo(component.HasRetVal(number)) << "\n";
   }
@@ -61,40 +61,28 @@ void PrintMethods(Session& session, std::ostream& out) {
 }  // namespace
 
 int PrintInfo(const std::string& libraryPath, std::ostream& out, std::ostream& err) {
-  const AddinLibrary library(libraryPath);
-  if (!library.IsOpen()) {
-    err << "orvane-host: " << library.Error() << "\n";
-    return 1;
-  }
+  const auto fail = [&err](const std::string& message) {
+    err << "orvane-host: " << message << "\n";
+    return kExitFailure;
+  };
+  AttachedComponent component(libraryPath);
+  if (component.error()) return fail(component.error()->message);
   out << "library: " << libraryPath << "\n";
-  const WideChar* classNames = library.GetClassNames();
+  const WideChar* classNames = component.library().GetClassNames();
   out << "class names: " << (classNames ? ToUtf8(classNames) : "(none)") << "\n";
 
-  Session session(library);
-  if (!session.IsOpen()) {
-    err << "orvane-host: GetClassObject created no object\n";
-    return 1;
-  }
-  if (!session.Attach()) {
-    err << "orvane-host: the object refused the connection or the memory manager\n";
-    return 1;
-  }
-  const AddinObject component = session.object();
-  out << "info: " << component.GetInfo() << "\n";
+  const AddinObject object = component.object();
+  out << "info: " << object.GetInfo() << "\n";
   WideChar* extension = nullptr;
-  const bool registered = component.RegisterExtensionAs(&extension);
-  out << "extension: " << (registered ? TakeName(session.memory(), extension) : "(none)")
+  const bool registered = object.RegisterExtensionAs(&extension);
+  out << "extension: " << (registered ? TakeName(component.memory(), extension) : "(none)")
       << "\n";
-  PrintProperties(session, out);
-  PrintMethods(session, out);
-  component.Done();
+  PrintProperties(object, component.memory(), out);
+  PrintMethods(object, component.memory(), out);
 
-  if (!registered || session.memory().LiveBlocks() != 0) {
-    err << "orvane-host: " << (registered ? "blocks left unfreed" : "no extension name")
-        << "\n";
-    return 1;
-  }
-  return 0;
+  if (!registered) return fail("no extension name");
+  if (auto error = component.CheckNoBlocksLeft()) return fail(error->message);
+  return kExitSuccess;
 }
 
 }  // namespace orvane::host

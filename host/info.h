@@ -7,6 +7,12 @@
 
 namespace orvane::host {
 
+constexpr char kInfoUsage[] =
+    "usage: orvane-host info LIBRARY\n"
+    "  Lists the class names, GetInfo, the extension name, the properties (both names,\n"
+    "  readable, writable, current value) and the methods (both names, parameter count,\n"
+    "  default values, whether a value is returned).\n";
+
 // Prints the description to `out` and any failure to `err`; returns the process exit code,
 // 0 only when every step of the description answered as a component must.
 int PrintInfo(const std::string& libraryPath, std::ostream& out, std::ostream& err);

@@ -6,8 +6,23 @@
 namespace orvane::host {
 namespace {
 
+// The failure with the system's own words for it, as a user would look it up.
 std::string Win32Error(const char* what) {
-  return std::string(what) + " failed, error " + std::to_string(GetLastError());
+  const DWORD code = GetLastError();
+  std::string error = std::string(what) + " failed, error " + std::to_string(code);
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  if (length == 0) return error;
+  std::u16string message(reinterpret_cast<const char16_t*>(text), length);
+  LocalFree(text);
+  // The system ends its messages with a line end.
+  while (!message.empty() && (message.back() == u'\n' || message.back() == u'\r' ||
+                              message.back() == u' ')) {
+    message.pop_back();
+  }
+  return error + ": " + ToUtf8(message);
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+// How a command of orvane-host ends when it cannot do its work: the exit code and the one
+// line it prints on standard error.
+#pragma once
+
+#include <string>
+
+namespace orvane::host {
+
+constexpr int kExitSuccess = 0;
+// The library, a file or the component failed (a slot answered false, a file is unreadable).
+constexpr int kExitFailure = 1;
+// The command line is wrong: an unknown command or name, a bad argument, a wrong count.
+constexpr int kExitUsage = 2;
+
+struct CommandError {
+  int exitCode;
+  std::string message;
+};
+
+}  // namespace orvane::host

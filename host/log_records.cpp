@@ -1,0 +1,102 @@
+#include "host/log_records.h"
+
+#include <algorithm>
+
+#include "host/command_error.h"
+#include "host/files.h"
+#include "host/windows1251.h"
+
+namespace orvane::host {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr size_t kHyphensBefore = 15;
+constexpr size_t kHyphensAfter = 17;
+constexpr std::string_view kShownCarriageReturn = "\u240D";
+
+size_t LeadingHyphens(std::string_view line) {
+  const size_t end = line.find_first_not_of('-');
+  return end == std::string_view::npos ? line.size() : end;
+}
+
+size_t TrailingHyphens(std::string_view line) {
+  const size_t last = line.find_last_not_of('-');
+  return last == std::string_view::npos ? line.size() : line.size() - last - 1;
+}
+
+bool IsHeader(std::string_view line) {
+  return line.size() > kHyphensBefore + kHyphensAfter && LeadingHyphens(line) == kHyphensBefore &&
+         TrailingHyphens(line) == kHyphensAfter;
+}
+
+std::vector<std::string_view> SplitLines(std::string_view bytes) {
+  std::vector<std::string_view> lines;
+  while (!bytes.empty()) {
+    const size_t end = bytes.find(kLineEnd);
+    lines.push_back(bytes.substr(0, end));
+    if (end == std::string_view::npos) break;
+    bytes.remove_prefix(end + kLineEnd.size());
+  }
+  return lines;
+}
+
+std::string Shown(const std::string& line) {
+  std::string shown;
+  for (char c : line) {
+    if (c == '\r') {
+      shown += kShownCarriageReturn;
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+}  // namespace
+
+std::vector<LogRecord> ParseLog(std::string_view bytes) {
+  std::vector<LogRecord> records;
+  for (std::string_view line : SplitLines(bytes)) {
+    if (IsHeader(line)) {
+      records.push_back({Windows1251ToUtf8(line), {}});
+      continue;
+    }
+    if (records.empty()) records.push_back({});
+    records.back().documentLines.push_back(Windows1251ToUtf8(line));
+  }
+  return records;
+}
+
+void PrintLogRecords(const std::vector<LogRecord>& records, std::ostream& out) {
+  size_t number = 0;
+  for (const LogRecord& record : records) {
+    if (record.header.empty()) {
+      out << "text outside a record:\n";
+    } else {
+      out << "record " << ++number << ": " << record.header << "\n";
+    }
+    for (const std::string& line : record.documentLines) {
+      out << "  |" << (line.empty() ? "" : " ") << Shown(line) << "\n";
+    }
+  }
+  out << "records: " << number << "\n";
+}
+
+int PrintLogFile(const std::string& path, std::ostream& out, std::ostream& err) {
+  std::string bytes;
+  if (auto error = ReadFileBytes(path, bytes)) {
+    err << "orvane-host: " << error->message << "\n";
+    return error->exitCode;
+  }
+  const std::vector<LogRecord> records = ParseLog(bytes);
+  const bool hasRecord = std::any_of(records.begin(), records.end(),
+                                     [](const LogRecord& record) { return !record.header.empty(); });
+  if (!bytes.empty() && !hasRecord) {
+    err << "orvane-host: " << path << " holds no log records\n";
+    return kExitFailure;
+  }
+  PrintLogRecords(records, out);
+  return kExitSuccess;
+}
+
+}  // namespace orvane::host

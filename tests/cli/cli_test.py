@@ -1,0 +1,227 @@
+#!/usr/bin/env python3
+"""Runs orvane-host's commands against a built library and checks each case's exit code
+and output.
+
+usage: cli_test.py GROUP HOST LIBRARY [EMULATOR ...]
+
+Each case is (name, arguments, exit code, standard output, standard error[, environment]).
+In arguments and environment values, {lib} is the library and {dir} a fresh folder holding
+the fixtures below. An output is a list of regular expressions searched in it, or a string
+it must equal; line ends are normalised to LF first.
+"""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+CRLF = b"\r\n"
+
+
+def header(title):
+    return b"-" * 15 + title.encode("cp1251") + b"-" * 17
+
+
+UPPER_HALF = bytes(b for b in range(0x80, 0x100) if b != 0x98)
+
+# A log as the component writes it, with what a reader must cope with: text before the first
+# record, a 16-hyphen line that is not a header, a carriage return left in a document line,
+# the byte Windows-1251 leaves undefined, every other upper-half byte, an empty document.
+SAMPLE_LOG = CRLF.join([
+    b"left over",
+    header("Открытие смены"),
+    header("Печать текста"),
+    "Строка 1".encode("cp1251"),
+    b"-" * 16 + b"x" + b"-" * 17,
+    b"a\r",
+    b"\x98",
+    UPPER_HALF,
+    header("Печать текста"),
+    b"",
+    b"",
+])
+
+SAMPLE_LOG_PRINTED = "\n".join([
+    "text outside a record:",
+    "  | left over",
+    "record 1: ---------------Открытие смены-----------------",
+    "record 2: ---------------Печать текста-----------------",
+    "  | Строка 1",
+    "  | ----------------x-----------------",
+    "  | a\u240d",
+    "  | \ufffd",
+    "  | " + UPPER_HALF.decode("cp1251"),
+    "record 3: ---------------Печать текста-----------------",
+    "  |",
+    "records: 3",
+    "",
+])
+
+FIXTURES = {
+    "sample.log": SAMPLE_LOG,
+    "empty.log": b"",
+    "not-a-log.txt": b"hello\r\nworld\r\n",
+    "not-a-library.dll": b"plain text, not a library\n",
+    # A UTF-8 file with the byte-order mark some editors write.
+    "text.txt": "\ufeffЧек №1\nИтого 45,00".encode("utf-8"),
+}
+
+NONE7 = ["empty"] * 7
+
+CASES = {
+    "info": [
+        ("describes the component", ["info", "{lib}"], 0,
+         [r"class names: COrvane\n", r"info: 2000\n", r"extension: RivuvuvidIRI\n",
+          r"1 Logging / Логирование: readable yes, writable yes, value bool false\n",
+          r"3 LoggingFile / ФайлЛога: readable yes, writable yes, value \"\"\n",
+          r"1 Disconnect / Отключить: parameters 1, defaults none, result no\n",
+          r"7 TestDevice / ТестУстройства: parameters 2, defaults 0=\"\", 1=\"\", result yes\n",
+          r"methods: 21\n"], []),
+    ],
+    "call": [
+        ("function slot and its result", ["call", "{lib}", "GetVersion"], 0,
+         [r"^CallAsFunc: true\nresult: vt 22 \"0.9a\"\n$"], []),
+        ("Russian name, missing arguments take the defaults", ["call", "{lib}", "ТестУстройства"], 0,
+         [r"^CallAsFunc: true\nresult: vt 11 bool true\n"
+          r"param 0: vt 22 \"\"\nparam 1: vt 22 \"\"\n$"], []),
+        ("procedure slot writes every parameter", ["call", "{lib}", "GetDescription"] + NONE7, 0,
+         [r"^CallAsProc: true\nparam 0: vt 22 \"Эмулятор ККТ с передачей данных.\"\n",
+          r"param 3: vt 2 i2 2004\nparam 4: vt 11 bool true\n", r"param 6: vt 22 \"\"\n$"], []),
+        ("an unsigned byte output", ["call", "{lib}", "GetLineWidth", "s:x", "empty"], 0,
+         [r"param 1: vt 14 ui1 55\n"], []),
+        ("a string from a UTF-8 file", ["call", "{lib}", "PrintTextDocument", "s:x", "f:{dir}/text.txt"], 0,
+         [r"param 1: vt 22 \"Чек №1\nИтого 45,00\"\n"], []),
+        ("boolean and integer arguments", ["call", "{lib}", "SetParameters", "s:Logging", "i:-32768"], 0,
+         [r"result: vt 11 bool true\nparam 0: vt 22 \"Logging\"\nparam 1: vt 2 i2 -32768\n"], []),
+        ("properties set in both languages steer the call",
+         ["call", "{lib}", "--set", "Logging=b:true", "--set", "ФайлЛога=s:{dir}/set.log",
+          "OpenShift", "s:x", "empty", "empty", "empty", "empty"], 0,
+         [r"param 3: vt 14 ui1 1\nparam 4: vt 14 ui1 1\n"], []),
+        ("the log the call above wrote", ["log", "{dir}/set.log"], 0,
+         [r"^record 1: -{15}Открытие смены-{17}\nrecords: 1\n$"], []),
+        ("a slot that answers false", ["call", "{lib}", "GetError"], 1,
+         [r"^CallAsProc: false\n$"], [r"^orvane-host: GetError: the slot answered false\n$"]),
+        ("a property that refuses the value", ["call", "{lib}", "--set", "LoggingFile=b:true", "GetVersion"], 1,
+         [], [r"SetPropVal refused the value of LoggingFile"]),
+    ],
+    "demo": [
+        ("a cashier's session and its log", ["demo", "{lib}", "{dir}/demo"], 0,
+         [r"Connect s:demo -> CallAsFunc true; result bool true\n",
+          r"GetVersion -> CallAsFunc true; result \"0.9a\"\n",
+          r"GetDescription( empty){7} -> CallAsProc true; 0: \"Эмулятор ККТ с передачей данных.\";"
+          r" 1: \"Драйвер эмулятора ККТ.\"; 2: \"ККТ\"; 3: i2 2004; 4: bool true; 5: bool true; 6: \"\"\n",
+          r"SetParameters s:OutputToConsole b:false -> CallAsFunc true",
+          r"OpenShift s:demo( empty){4} -> CallAsFunc true; result bool true; 3: ui1 1; 4: ui1 1\n",
+          r"CheckFiscalization .* -> CallAsFunc true; result bool true; 3: ui1 1; 4: ui1 1; 5: bool true\n",
+          r"Disconnect s:demo -> CallAsProc true\n",
+          r"record 1: -{15}Открытие смены-{17}\nrecord 2: -{15}Фискализация чека-{17}\n"
+          r"  \| <\?xml version=\"1.0\" encoding=\"UTF-8\"\?>\n"
+          r"  \| <Receipt Cashier=\"Иванова А. А.\" Operation=\"sale\">\n",
+          r"record 3: -{15}Печать текста-{17}\n  \| Спасибо за покупку!\n  \| Ждём вас снова.\n"
+          r"record 4: -{15}Выполненна операция выемки\(внесения\)-{17}\n"
+          r"record 5: -{15}Закрытие смены-{17}\nrecords: 5\n$"], []),
+        ("a second session shows only its own records", ["demo", "{lib}", "{dir}/demo"], 0,
+         [r"\nrecords: 5\n$"], []),
+        ("the log holds both sessions", ["log", "{dir}/demo/demo.log"], 0, [r"\nrecords: 10\n$"], []),
+        # Linux takes the temporary folder from TMPDIR; Wine has one in its own prefix.
+        ("the log folder defaults to the temporary one", ["demo", "{lib}"], 0,
+         [r"\nlog .*orvane-demo.demo\.log:\n", r"\nrecords: 5\n$"], [], {"TMPDIR": "{dir}"}),
+        ("a log folder that cannot be made", ["demo", "{lib}", "{dir}/text.txt"], 1,
+         [], [r"^orvane-host: cannot make the log folder .*text.txt: .+\n$"]),
+    ],
+    "log": [
+        ("records decoded from Windows-1251", ["log", "{dir}/sample.log"], 0, SAMPLE_LOG_PRINTED, []),
+        ("an empty log", ["log", "{dir}/empty.log"], 0, [r"^records: 0\n$"], []),
+    ],
+    "errors": [
+        ("no command", [], 2, [], [r"^orvane-host: no command given"]),
+        ("unknown command", ["frobnicate", "{lib}"], 2, [], [r"^orvane-host: unknown command frobnicate"]),
+        ("info without a library", ["info"], 2, [], [r"wrong number of arguments for info"]),
+        ("log with two files", ["log", "a", "b"], 2, [], [r"wrong number of arguments for log"]),
+        ("call without a method", ["call", "{lib}", "--set", "Logging=b:true"], 2, [], [r"no method given"]),
+        ("--set without a value", ["call", "{lib}", "--set", "Logging", "GetVersion"], 2, [], [r"--set needs NAME=VALUE"]),
+        ("unknown method", ["call", "{lib}", "Frobnicate"], 2, [], [r"^orvane-host: unknown method Frobnicate\n$"]),
+        ("names match in their own letter case", ["call", "{lib}", "getversion"], 2, [], [r"unknown method getversion"]),
+        ("unknown property", ["call", "{lib}", "--set", "Loging=b:true", "GetVersion"], 2, [], [r"unknown property Loging\n$"]),
+        ("more arguments than parameters", ["call", "{lib}", "GetVersion", "s:x"], 2, [],
+         [r"^orvane-host: GetVersion: the method takes 0 parameters, 1 given\n$"]),
+        ("a missing argument without a default", ["call", "{lib}", "Connect"], 2, [],
+         [r"Connect: the method takes 1 parameters; parameter 0 is missing and has no default"]),
+        ("integer out of range", ["call", "{lib}", "Connect", "i:32768"], 2, [], [r"bad argument 'i:32768'"]),
+        ("integer that is not a number", ["call", "{lib}", "Connect", "i:12a"], 2, [], [r"bad argument 'i:12a'"]),
+        ("boolean other than true or false", ["call", "{lib}", "Connect", "b:yes"], 2, [], [r"bad argument 'b:yes'"]),
+        ("argument without a type", ["call", "{lib}", "Connect", "demo"], 2, [], [r"bad argument 'demo': expected s:TEXT"]),
+        ("unknown type", ["call", "{lib}", "Connect", "x:1"], 2, [], [r"bad argument 'x:1'"]),
+        ("a property value without a type", ["call", "{lib}", "--set", "Logging=true", "GetVersion"], 2, [], [r"bad argument 'true'"]),
+        ("argument file that cannot be read", ["call", "{lib}", "Connect", "f:{dir}/missing.txt"], 1, [],
+         [r"^orvane-host: cannot read .*missing.txt: .+\n$"]),
+        ("library that does not exist", ["info", "{dir}/missing-library"], 1, [],
+         [r"^orvane-host: cannot load .*missing-library: .*(No such file|error 126: \S)"]),
+        ("file that is not a library", ["call", "{dir}/not-a-library.dll", "GetVersion"], 1, [],
+         [r"^orvane-host: cannot load .*not-a-library.dll: .*(ELF|too short|error 193: \S)"]),
+        ("log that does not exist", ["log", "{dir}/missing.log"], 1, [], [r"^orvane-host: cannot read .*missing.log: .+\n$"]),
+        ("log that is a folder", ["log", "{dir}"], 1, [], [r"cannot read .*: it is a folder\n$"]),
+        ("file that is not a log", ["log", "{dir}/not-a-log.txt"], 1, [], [r"not-a-log.txt holds no log records\n$"]),
+    ] + [
+        ("--help " + " ".join(words), words, 0, [r"^usage: orvane-host " + expected], [r"^$"])
+        for words, expected in [
+            (["--help"], "COMMAND"),
+            (["info", "--help"], "info LIBRARY\n"),
+            (["call", "--help"], r"call LIBRARY \[--set NAME=VALUE \.\.\.\] METHOD \[ARGUMENT \.\.\.\]\n"),
+            (["call", "{lib}", "GetVersion", "--help"], "call"),
+            (["demo", "-h"], r"demo LIBRARY \[FOLDER\]\n"),
+            (["log", "--help"], "log FILE\n"),
+        ]
+    ],
+}
+
+
+def read_text(file):
+    file.seek(0)
+    return file.read().decode("utf-8", "replace").replace("\r\n", "\n")
+
+
+def check(label, text, expected):
+    if isinstance(expected, str):
+        return [] if text == expected else [f"{label} differs; expected:\n{expected}"]
+    return [f"{label} does not match {p!r}" for p in expected if not re.search(p, text)]
+
+
+def run(command, folder, case):
+    name, words, code, out_expected, err_expected, *extra = case
+    fill = lambda text: text.replace("{lib}", LIBRARY).replace("{dir}", folder)
+    arguments = [fill(word) for word in words]
+    environment = dict(os.environ)
+    environment.pop("DBUS_SESSION_BUS_ADDRESS", None)  # no desktop notices from the tests
+    environment.update({key: fill(value) for key, value in (extra[0] if extra else {}).items()})
+    # Files rather than pipes: a server the emulator starts may hold a pipe open after the
+    # program has ended, and reading to its end would wait for that server.
+    with tempfile.TemporaryFile() as out_file, tempfile.TemporaryFile() as err_file:
+        done = subprocess.run(command + arguments, stdin=subprocess.DEVNULL, stdout=out_file,
+                              stderr=err_file, env=environment, timeout=120)
+        out, err = (read_text(file) for file in (out_file, err_file))
+    problems = [] if done.returncode == code else [f"exit code {done.returncode}, expected {code}"]
+    problems += check("standard output", out, out_expected) + check("standard error", err, err_expected)
+    if not problems:
+        print(f"ok   {name}")
+        return True
+    print(f"FAIL {name}: orvane-host {' '.join(arguments)}")
+    for problem in problems:
+        print("     " + problem)
+    print("     stdout:\n" + out + "     stderr:\n" + err)
+    return False
+
+
+def main():
+    global LIBRARY
+    group, host, LIBRARY, emulator = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
+    with tempfile.TemporaryDirectory(prefix="orvane-cli-") as folder:
+        for name, content in FIXTURES.items():
+            with open(os.path.join(folder, name), "wb") as file:
+                file.write(content)
+        results = [run(emulator + [host], folder, case) for case in CASES[group]]
+    return 0 if all(results) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
