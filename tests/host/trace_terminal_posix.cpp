@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "trace_terminal.h"
+
 namespace orvane::host::testing {
 
 namespace {
@@ -63,24 +65,6 @@ TerminalRun RunAtTerminal(const std::function<int()>& child, std::string_view pr
   close(terminal);
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
-}
-
-void WriteToTerminal(std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    text.remove_prefix(static_cast<size_t>(written));
-  }
-}
-
-std::string AsShown(std::string_view text) {
-  std::string shown;
-  for (char c : text) {
-    if (c == '\n') shown += '\r';
-    shown += c;
-  }
-  return shown;
 }
 
 }  // namespace orvane::host::testing
