@@ -1,0 +1,61 @@
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform.h"
+
+extern char** environ;
+
+// Under AddressSanitizer freed blocks wait in a quarantine before they are reused: through a
+// long run it grows the process by tens of MiB (measured: 16 MiB of quarantine still added
+// 50 MiB over six million calls) and would hide a leak's growth in its own. Without it the
+// resident size is the heap the program really holds.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=0"; }
+
+namespace orvane::reliability {
+
+ChildProcess::ChildProcess(const std::vector<std::string>& arguments) {
+  char self[4096];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) return;
+  self[length] = '\0';
+  std::vector<char*> argv{self};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  started_ = posix_spawn(&child, self, nullptr, nullptr, argv.data(), environ) == 0;
+  handle_ = child;
+}
+
+ChildProcess::~ChildProcess() {
+  if (started_) Wait();
+}
+
+int ChildProcess::Wait() {
+  if (!started_) return -1;
+  started_ = false;
+  int status = 0;
+  if (waitpid(static_cast<pid_t>(handle_), &status, 0) < 0) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+size_t ResidentBytes() {
+  long pages = 0;
+  long resident = 0;
+  FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return 0;
+  const int read = std::fscanf(statm, "%ld %ld", &pages, &resident);
+  std::fclose(statm);
+  return read == 2 ? static_cast<size_t>(resident) * static_cast<size_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+size_t PeakResidentBytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<size_t>(usage.ru_maxrss) * 1024;  // Linux counts it in KiB
+}
+
+}  // namespace orvane::reliability
