@@ -1,0 +1,295 @@
+#include "bench/component_cases.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <tuple>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/documents.h"
+#include "trace/trace.h"
+
+namespace orvane::bench {
+
+namespace {
+
+// Method numbers of the driver's method table, and their parameter counts.
+constexpr long kGetParameters = 5;
+constexpr long kGetLineWidth = 11;
+constexpr long kGetDataKKT = 12;
+constexpr long kOpenShift = 15;
+constexpr long kGetLineWidthParams = 2;
+constexpr long kGetDataKKTParams = 2;
+constexpr long kOpenShiftParams = 5;
+constexpr long kCheckFiscalizationParams = 7;
+constexpr long kGetParametersParams = 1;
+
+constexpr long kPropLogging = 1;
+constexpr long kPropLoggingFile = 3;
+
+constexpr size_t kKiB = 1024;
+constexpr size_t kMiB = 1024 * kKiB;
+constexpr uint64_t kBigLogBytes = uint64_t{4} << 30;
+
+host::Variant TrueVariant() { return host::BoolVariant(true); }
+
+std::u16string WidenedUtf8Path(const std::string& path) {
+  // The benchmark's folders are ASCII: each byte is one character.
+  return std::u16string(path.begin(), path.end());
+}
+
+}  // namespace
+
+AttachedObject::AttachedObject(const host::AddinLibrary& library)
+    : session_(std::make_unique<host::Session>(library)) {
+  if (!session_->IsOpen() || !session_->Attach()) {
+    std::fprintf(stderr, "orvane_bench: the library made no working object\n");
+    std::abort();
+  }
+}
+
+void AttachedObject::LogTo(const std::string& path) {
+  std::u16string widePath = WidenedUtf8Path(path);
+  host::Variant pathValue = host::StringVariant(widePath);
+  host::Variant on = TrueVariant();
+  const host::AddinObject component = object();
+  if (!component.SetPropVal(kPropLoggingFile, &pathValue) ||
+      !component.SetPropVal(kPropLogging, &on)) {
+    std::fprintf(stderr, "orvane_bench: the object refused its log settings\n");
+    std::abort();
+  }
+}
+
+ScalarCall::ScalarCall(const host::AddinLibrary& library, Method method)
+    : component_(library),
+      method_(method == Method::kGetLineWidth ? kGetLineWidth : kOpenShift),
+      params_(method == Method::kGetLineWidth ? kGetLineWidthParams : kOpenShiftParams,
+              component_.memory()) {}
+
+DocumentCall::DocumentCall(const host::AddinLibrary& library, Method method)
+    : component_(library),
+      method_(method),
+      params_(method == Method::kGetDataKKT ? kGetDataKKTParams : kGetParametersParams,
+              component_.memory()) {}
+
+bool DocumentCall::Call() {
+  if (method_ == Method::kGetDataKKT) {
+    return component_.object().CallAsFunc(kGetDataKKT, &result_, params_.data(), params_.size());
+  }
+  // GetParameters answers only into a parameter that holds a string already.
+  params_[0] = host::StringVariant(placeholder_);
+  return component_.object().CallAsProc(kGetParameters, params_.data(), params_.size());
+}
+
+host::Variant& DocumentCall::Output() {
+  return params_[method_ == Method::kGetDataKKT ? 1 : 0];
+}
+
+bool DocumentCall::operator()() {
+  const bool answered = Call();
+  component_.memory().ReleaseVariant(Output());
+  return answered;
+}
+
+std::u16string DocumentCall::Document() {
+  Call();
+  std::u16string document = host::TextOf(Output());
+  component_.memory().ReleaseVariant(Output());
+  return document;
+}
+
+bool HandOverFloor::operator()() {
+  const size_t bytes = (document_.size() + 1) * sizeof(char16_t);
+  void* block = nullptr;
+  if (!memory_.Allocate(&block, bytes)) return false;
+  std::memcpy(block, document_.c_str(), bytes);
+  host::Variant handed{};
+  handed.vt = host::kWideString;
+  handed.value.str.pwstrVal = static_cast<char16_t*>(block);
+  handed.value.str.wstrLen = static_cast<uint32_t>(document_.size());
+  memory_.ReleaseVariant(handed);
+  return true;
+}
+
+TracedReceipt::TracedReceipt(const host::AddinLibrary& library, std::u16string receipt,
+                             const std::string& logPath)
+    : component_(library),
+      receipt_(std::move(receipt)),
+      params_(kCheckFiscalizationParams, component_.memory()) {
+  component_.LogTo(logPath);
+  params_[2] = host::StringVariant(receipt_);
+}
+
+std::string RecordOfReceipt(const host::AddinLibrary& library, const std::u16string& receipt,
+                            const std::string& logFolder) {
+  KeptLogFile sample(logFolder + "/sample.log", 0);
+  TracedReceipt(library, receipt, sample.path())();
+  return sample.Content();
+}
+
+namespace {
+
+template <typename Body>
+void TimeCalls(benchmark::State& state, Body& body) {
+  for (auto _ : state) benchmark::DoNotOptimize(body());
+}
+
+// Appends one record per iteration; the log is cut back to its size, untimed, whenever it
+// has grown by KeptLogFile::kRegrowBytes.
+template <typename Append>
+void TimeAppends(benchmark::State& state, KeptLogFile& log, size_t recordBytes, Append& append) {
+  if (!log.Restore()) {
+    state.SkipWithError("the log file could not be made");
+    return;
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(append());
+    if (log.Grew(recordBytes)) {
+      state.PauseTiming();
+      log.Restore();
+      state.ResumeTiming();
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * recordBytes));
+}
+
+// A traced receipt against a log of logBytes.
+void TimeTracedReceipt(benchmark::State& state, const host::AddinLibrary& library,
+                       const std::string& logFolder, size_t receiptChars, uint64_t logBytes) {
+  const std::u16string receipt = MixedReceipt(receiptChars);
+  const size_t recordBytes = RecordOfReceipt(library, receipt, logFolder).size();
+  KeptLogFile log(logFolder + "/traced.log", logBytes);
+  TracedReceipt call(library, receipt, log.path());
+  TimeAppends(state, log, recordBytes, call);
+}
+
+// The floor of a traced receipt: open, one write of the same record bytes, close.
+void TimeAppendFloor(benchmark::State& state, const host::AddinLibrary& library,
+                     const std::string& logFolder, size_t receiptChars) {
+  const std::string record = RecordOfReceipt(library, MixedReceipt(receiptChars), logFolder);
+  KeptLogFile log(logFolder + "/floor.log", 0);
+  auto append = [&] { return AppendOnce(log.path(), record); };
+  TimeAppends(state, log, record.size(), append);
+}
+
+void TimeWideToAnsi(benchmark::State& state, const std::u16string& text) {
+  for (auto _ : state) {
+    std::string ansi = WideToAnsi(text);
+    benchmark::DoNotOptimize(ansi.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+// The plainest narrowing: every unit cut to its low byte, by the string's own constructor.
+void TimeTruncation(benchmark::State& state, const std::u16string& text) {
+  for (auto _ : state) {
+    std::string bytes(text.begin(), text.end());
+    benchmark::DoNotOptimize(bytes.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+struct ReceiptSize {
+  size_t characters;
+  const char* measurement;
+  const char* floor;
+};
+
+constexpr ReceiptSize kReceiptSizes[] = {
+    {kKiB, "CheckFiscalization traced, 1 KiB", "open+write+close, 1 KiB record"},
+    {64 * kKiB, "CheckFiscalization traced, 64 KiB", "open+write+close, 64 KiB record"},
+    {kMiB, "CheckFiscalization traced, 1 MiB", "open+write+close, 1 MiB record"},
+};
+
+constexpr const char* kEmptyCall = "GetInfo (empty call)";
+constexpr const char* kLineWidth = "GetLineWidth";
+constexpr const char* kOpenShiftUntraced = "OpenShift, logging off";
+constexpr const char* kDataKkt = "GetDataKKT";
+constexpr const char* kDataKktFloor = "AllocMemory+copy, GetDataKKT bytes";
+constexpr const char* kParameters = "GetParameters";
+constexpr const char* kParametersFloor = "AllocMemory+copy, GetParameters bytes";
+constexpr const char* kCodePage = "WideToAnsi, 1 MiB mixed text";
+constexpr const char* kCodePageFloor = "truncation to bytes, 1 MiB";
+constexpr const char* kBigLog = "CheckFiscalization 1 KiB, 4 GiB log";
+constexpr const char* kEmptyLog = "CheckFiscalization 1 KiB, empty log";
+
+}  // namespace
+
+std::vector<RatioRow> RegisterComponentCases(const host::AddinLibrary& library,
+                                             const std::string& logFolder, bool once) {
+  std::vector<benchmark::internal::Benchmark*> cases;
+  const auto add = [&cases](const char* name, auto&& run) {
+    cases.push_back(benchmark::RegisterBenchmark(name, std::forward<decltype(run)>(run)));
+    return cases.back();
+  };
+
+  add(kEmptyCall, [&library](benchmark::State& state) {
+    EmptyCall call(library);
+    TimeCalls(state, call);
+  });
+  add(kLineWidth, [&library](benchmark::State& state) {
+    ScalarCall call(library, ScalarCall::Method::kGetLineWidth);
+    TimeCalls(state, call);
+  });
+  add(kOpenShiftUntraced, [&library](benchmark::State& state) {
+    ScalarCall call(library, ScalarCall::Method::kOpenShift);
+    TimeCalls(state, call);
+  });
+
+  for (const auto& [name, floorName, method] :
+       {std::tuple{kDataKkt, kDataKktFloor, DocumentCall::Method::kGetDataKKT},
+        std::tuple{kParameters, kParametersFloor, DocumentCall::Method::kGetParameters}}) {
+    add(name, [&library, method = method](benchmark::State& state) {
+      DocumentCall call(library, method);
+      TimeCalls(state, call);
+    });
+    add(floorName, [&library, method = method](benchmark::State& state) {
+      HandOverFloor floor(DocumentCall(library, method).Document());
+      TimeCalls(state, floor);
+    });
+  }
+
+  for (const ReceiptSize& size : kReceiptSizes) {
+    add(size.measurement, [&library, &logFolder, size](benchmark::State& state) {
+      TimeTracedReceipt(state, library, logFolder, size.characters, 0);
+    })->UseRealTime()->Unit(benchmark::kMicrosecond);
+    add(size.floor, [&library, &logFolder, size](benchmark::State& state) {
+      TimeAppendFloor(state, library, logFolder, size.characters);
+    })->UseRealTime()->Unit(benchmark::kMicrosecond);
+  }
+
+  const auto mixedText = std::make_shared<const std::u16string>(MixedReceipt(kMiB));
+  add(kCodePage, [mixedText](benchmark::State& state) { TimeWideToAnsi(state, *mixedText); })
+      ->Unit(benchmark::kMicrosecond);
+  add(kCodePageFloor, [mixedText](benchmark::State& state) { TimeTruncation(state, *mixedText); })
+      ->Unit(benchmark::kMicrosecond);
+
+  add(kBigLog, [&library, &logFolder](benchmark::State& state) {
+    TimeTracedReceipt(state, library, logFolder, kTypicalReceiptChars, kBigLogBytes);
+  })->UseRealTime()->Unit(benchmark::kMicrosecond);
+  add(kEmptyLog, [&library, &logFolder](benchmark::State& state) {
+    TimeTracedReceipt(state, library, logFolder, kTypicalReceiptChars, 0);
+  })->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+  if (once) {
+    for (benchmark::internal::Benchmark* registered : cases) registered->Iterations(1);
+  }
+
+  std::vector<RatioRow> rows = {
+      {kLineWidth, kEmptyCall, Goal::kTimeAtMost, 1.5},
+      {kOpenShiftUntraced, kEmptyCall, Goal::kTimeAtMost, 1.5},
+      {kDataKkt, kDataKktFloor, Goal::kTimeAtMost, 1.5},
+      {kParameters, kParametersFloor, Goal::kTimeAtMost, 1.5},
+  };
+  for (const ReceiptSize& size : kReceiptSizes) {
+    rows.push_back({size.measurement, size.floor, Goal::kTimeAtMost, 1.3});
+  }
+  rows.push_back({kCodePage, kCodePageFloor, Goal::kThroughputAtLeast, 0.5});
+  rows.push_back({kBigLog, kEmptyLog, Goal::kTimeAtMost, 1.1});
+  return rows;
+}
+
+}  // namespace orvane::bench

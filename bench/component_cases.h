@@ -1,0 +1,124 @@
+// The calls the benchmark times and the floors they are held against. Each is a small
+// object: set up once, then called as often as the benchmark (or a memory probe) likes.
+// Every call into the component goes through the test host, by slot number.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/log_file.h"
+#include "bench/ratio_table.h"
+#include "host/addin.h"
+#include "host/session.h"
+#include "host/values.h"
+
+namespace orvane::bench {
+
+// One component object of the loaded library, attached to the test host's memory manager.
+class AttachedObject {
+ public:
+  explicit AttachedObject(const host::AddinLibrary& library);
+
+  host::AddinObject object() const { return session_->object(); }
+  host::RecordingMemoryManager& memory() { return session_->memory(); }
+  // Logging on, into the file at path (UTF-8).
+  void LogTo(const std::string& path);
+
+ private:
+  std::unique_ptr<host::Session> session_;
+};
+
+// GetInfo: the emptiest call through the same tables.
+class EmptyCall {
+ public:
+  explicit EmptyCall(const host::AddinLibrary& library) : component_(library) {}
+  long operator()() { return component_.object().GetInfo(); }
+
+ private:
+  AttachedObject component_;
+};
+
+// A fiscal method that writes only scalars and is not traced: GetLineWidth, or OpenShift
+// with logging off.
+class ScalarCall {
+ public:
+  enum class Method { kGetLineWidth, kOpenShift };
+  ScalarCall(const host::AddinLibrary& library, Method method);
+  bool operator()() {
+    return component_.object().CallAsFunc(method_, &result_, params_.data(), params_.size());
+  }
+
+ private:
+  AttachedObject component_;
+  long method_;
+  host::Variant result_{};
+  host::ParameterArray params_;
+};
+
+// A call that hands a document over in a host block, which the host frees at once:
+// GetDataKKT (a function, output parameter 1) or GetParameters (a procedure that answers
+// into parameter 0, which must hold a string on entry).
+class DocumentCall {
+ public:
+  enum class Method { kGetDataKKT, kGetParameters };
+  DocumentCall(const host::AddinLibrary& library, Method method);
+  bool operator()();
+  // The document one call hands over.
+  std::u16string Document();
+
+ private:
+  bool Call();
+  host::Variant& Output();
+
+  AttachedObject component_;
+  Method method_;
+  std::u16string placeholder_ = u"";
+  host::Variant result_{};
+  host::ParameterArray params_;
+};
+
+// The floor of a document call: the host's AllocMemory for the same number of bytes, one
+// copy of them, and the host freeing the block.
+class HandOverFloor {
+ public:
+  explicit HandOverFloor(std::u16string document) : document_(std::move(document)) {}
+  bool operator()();
+
+ private:
+  host::RecordingMemoryManager memory_;
+  std::u16string document_;
+};
+
+// CheckFiscalization with logging on and console off: one record appended to the log for
+// the receipt document in parameter 2.
+class TracedReceipt {
+ public:
+  TracedReceipt(const host::AddinLibrary& library, std::u16string receipt,
+                const std::string& logPath);
+  bool operator()() {
+    return component_.object().CallAsFunc(kCheckFiscalization, &result_, params_.data(),
+                                          params_.size());
+  }
+
+ private:
+  static constexpr long kCheckFiscalization = 18;
+  AttachedObject component_;
+  std::u16string receipt_;
+  host::Variant result_{};
+  host::ParameterArray params_;
+};
+
+// The receipt of the long run and of the 4 GiB log row: about what one sale sends.
+constexpr size_t kTypicalReceiptChars = 1024;
+
+// The bytes one traced receipt call appends to an empty log.
+std::string RecordOfReceipt(const host::AddinLibrary& library, const std::u16string& receipt,
+                            const std::string& logFolder);
+
+// Registers every case with Google Benchmark and returns the table's rows. once: each case
+// runs one iteration (a check that they all work, not a measurement).
+std::vector<RatioRow> RegisterComponentCases(const host::AddinLibrary& library,
+                                             const std::string& logFolder, bool once);
+
+}  // namespace orvane::bench

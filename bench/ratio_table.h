@@ -1,0 +1,41 @@
+// The benchmark's table: each measurement beside its floor from the same run, their ratio
+// and the goal it is held to.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+namespace orvane::bench {
+
+// How a ratio is judged: the measurement's time over the floor's, at most the goal; or the
+// measurement's throughput over the floor's (floor time over measurement time), at least it.
+enum class Goal { kTimeAtMost, kThroughputAtLeast };
+
+struct RatioRow {
+  const char* measurement;  // benchmark names
+  const char* floor;
+  Goal goal;
+  double limit;
+};
+
+// Prints Google Benchmark's usual console lines and keeps, per case, the time of one
+// iteration: the median of the repetitions when there are several, else the single run.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override;
+
+  // Seconds per iteration of the named case; negative when it did not run.
+  double SecondsOf(const std::string& name) const;
+
+ private:
+  std::map<std::string, double> seconds_;
+};
+
+// Prints the table; false when a ratio misses its goal (the caller decides whether that
+// matters: a run of one iteration per case judges nothing).
+bool PrintRatioTable(const RatioReporter& times, const std::vector<RatioRow>& rows);
+
+}  // namespace orvane::bench
