@@ -1,5 +1,9 @@
 // The 8-bit code page on Linux: the system has no ANSI code page, so the log uses
 // Windows-1251, the code page of the trace headers.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 #include "trace/trace.h"
 
 namespace orvane {
@@ -23,31 +27,65 @@ constexpr unsigned char kUpperHalfFirstByte = 0x80;
 constexpr char16_t kFirstAlphabetLetter = 0x0410;  // А
 constexpr char16_t kLastAlphabetLetter = 0x044F;   // я
 constexpr unsigned char kFirstAlphabetByte = 0xC0;
+constexpr char16_t kAlphabetToByte = kFirstAlphabetLetter - kFirstAlphabetByte;
 
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
+bool IsAlphabetLetter(char16_t unit) {
+  return unit >= kFirstAlphabetLetter && unit <= kLastAlphabetLetter;
+}
+
 char ToWindows1251(char16_t unit) {
   if (unit < 0x80) return static_cast<char>(unit);
-  if (unit >= kFirstAlphabetLetter && unit <= kLastAlphabetLetter) {
-    return static_cast<char>(kFirstAlphabetByte + (unit - kFirstAlphabetLetter));
-  }
+  if (IsAlphabetLetter(unit)) return static_cast<char>(unit - kAlphabetToByte);
   for (unsigned index = 0; index < sizeof kUpperHalf / sizeof kUpperHalf[0]; ++index) {
     if (kUpperHalf[index] == unit) return static_cast<char>(kUpperHalfFirstByte + index);
   }
   return kMissingCharacter;
 }
 
+// Documents are mostly ASCII and Russian letters, which map to bytes by arithmetic alone.
+// A block of them is converted without a branch per unit, in a loop the compiler
+// vectorises; a block holding anything else goes character by character.
+constexpr size_t kBlockUnits = 64;
+
+// Converts a block of ASCII characters and alphabet letters; false, with bytes untouched,
+// when the block holds any other unit. The flags are 16-bit integers like the units: GCC
+// vectorises an integer reduction but not a boolean one, and a wider one costs unpacking.
+bool ConvertLetterBlock(const char16_t* units, char* bytes) {
+  char converted[kBlockUnits];
+  uint16_t others = 0;
+  for (size_t k = 0; k < kBlockUnits; ++k) {
+    const char16_t unit = units[k];
+    const uint16_t ascii = unit < 0x80;
+    others |= (ascii | IsAlphabetLetter(unit)) ^ 1;
+    converted[k] = static_cast<char>(unit - (ascii ? 0 : kAlphabetToByte));
+  }
+  if (others != 0) return false;
+  std::memcpy(bytes, converted, kBlockUnits);
+  return true;
+}
+
 }  // namespace
 
 std::string WideToAnsi(WideView text) {
-  std::string ansi;
-  ansi.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    // A character beyond the 16-bit range is one character: one replacement for the pair.
-    if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) ++i;
-    ansi += ToWindows1251(text[i]);
+  std::string ansi(text.size(), '\0');  // one byte per character, a pair of units is one
+  size_t written = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text.size() - i >= kBlockUnits && ConvertLetterBlock(&text[i], &ansi[written])) {
+      i += kBlockUnits;
+      written += kBlockUnits;
+      continue;
+    }
+    for (const size_t blockEnd = std::min(i + kBlockUnits, text.size()); i < blockEnd; ++i) {
+      // A character beyond the 16-bit range is one character: one replacement for the pair.
+      if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) ++i;
+      ansi[written++] = ToWindows1251(text[i]);
+    }
   }
+  ansi.resize(written);
   return ansi;
 }
 

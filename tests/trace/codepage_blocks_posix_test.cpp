@@ -1,0 +1,72 @@
+// Long documents are converted a block of letters at a time, and character by character
+// wherever a block holds anything else. Wherever in a long text a character stands, and
+// whichever block boundary it touches, its bytes and those around it must be the same.
+#include "trace/trace.h"
+
+#include <gtest/gtest.h>
+
+namespace orvane::testing {
+namespace {
+
+// Filler of Russian and Latin letters, digits and a line feed: one byte per unit.
+constexpr WideView kFillerText = u"Чек 1;\nabcЯя";
+constexpr std::string_view kFillerBytes = "\xD7\xE5\xEA 1;\nabc\xDF\xFF";
+static_assert(kFillerText.size() == kFillerBytes.size());
+
+struct Inserted {
+  const char* name;
+  WideView text;
+  std::string_view bytes;
+};
+
+// Each side of the two ranges the blocks convert by arithmetic, and characters outside them.
+const Inserted kInserted[] = {
+    {"last ASCII character", u"\x7F", "\x7F"},
+    {"U+0080, which the code page lacks", u"\u0080", "?"},
+    {"Џ, just below А", u"\u040F", "\x8F"},
+    {"А, the first letter", u"\u0410", "\xC0"},
+    {"я, the last letter", u"\u044F", "\xFF"},
+    {"ѐ, just above я", u"\u0450", "?"},
+    {"numero sign", u"№", "\xB9"},
+    {"CJK ideograph", u"中", "?"},
+    {"surrogate pair", u"\U0001F600", "?"},
+    {"lone high surrogate", u"\xD800", "?"},
+};
+
+std::u16string Filler(size_t units) {
+  std::u16string text;
+  while (text.size() < units) text += kFillerText;
+  text.resize(units);
+  return text;
+}
+
+std::string FillerBytes(size_t bytes) {
+  std::string text;
+  while (text.size() < bytes) text += kFillerBytes;
+  text.resize(bytes);
+  return text;
+}
+
+TEST(WideToAnsiInBlocks, ACharacterAnywhereInALongTextKeepsItsBytesAndItsNeighbours) {
+  constexpr size_t kLength = 3 * 64 + 7;  // several blocks and a tail shorter than one
+  const std::u16string filler = Filler(kLength);
+  const std::string fillerBytes = FillerBytes(kLength);
+  for (const Inserted& row : kInserted) {
+    for (size_t offset = 0; offset <= kLength; ++offset) {
+      const std::u16string text = filler.substr(0, offset) + std::u16string(row.text) +
+                                  filler.substr(offset);
+      const std::string expected =
+          fillerBytes.substr(0, offset) + std::string(row.bytes) + fillerBytes.substr(offset);
+      ASSERT_EQ(WideToAnsi(text), expected) << row.name << " at unit " << offset;
+    }
+  }
+}
+
+TEST(WideToAnsiInBlocks, ALongTextOfLettersOnlyIsConvertedWhole) {
+  for (const size_t length : {63u, 64u, 65u, 128u, 1000u}) {
+    EXPECT_EQ(WideToAnsi(Filler(length)), FillerBytes(length)) << length << " units";
+  }
+}
+
+}  // namespace
+}  // namespace orvane::testing
