@@ -46,6 +46,16 @@ bool NamesAFile(const WideString& path) {
   return !path.empty() && path.find(u'\0') == WideString::npos;
 }
 
+// Each line feed of text is stored as CR LF; every other byte as it is.
+void AppendLinesWithCrLf(std::string& record, std::string_view text) {
+  for (size_t lineFeed; (lineFeed = text.find('\n')) != std::string_view::npos;) {
+    record.append(text.data(), lineFeed);
+    record += kLineEnd;
+    text.remove_prefix(lineFeed + 1);
+  }
+  record += text;
+}
+
 }  // namespace
 
 const TraceEntry* FindTraceEntry(long method) {
@@ -61,10 +71,7 @@ std::string FormLogRecord(std::string_view header, const WideView* document) {
   if (document) {
     const std::string text = WideToAnsi(*document);
     record.reserve(record.size() + text.size() + text.size() / 8 + kLineEnd.size());
-    for (char byte : text) {
-      if (byte == '\n') record += '\r';
-      record += byte;
-    }
+    AppendLinesWithCrLf(record, text);
     record += kLineEnd;
   }
   return record;
