@@ -1,6 +1,9 @@
 #include "driver/fixed_outputs.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "component/host_value.h"
 #include "driver/documents.h"
@@ -61,6 +64,34 @@ constexpr FixedOutput kFixedOutputs[] = {
     {kCorrectionCheckFiscalization, 4, Flag(true)},
 };
 
+// Where each method's entries stand in kFixedOutputs, so that a call goes straight to its
+// own few entries instead of scanning the table.
+struct OutputRange {
+  size_t first = 0;
+  size_t count = 0;
+};
+
+constexpr std::array<OutputRange, kMethodCount> RangesByMethod() {
+  std::array<OutputRange, kMethodCount> ranges{};
+  for (size_t i = 0; i < std::size(kFixedOutputs); ++i) {
+    OutputRange& range = ranges[kFixedOutputs[i].method];
+    if (range.count == 0) range.first = i;
+    ++range.count;
+  }
+  return ranges;
+}
+
+constexpr std::array<OutputRange, kMethodCount> kOutputRanges = RangesByMethod();
+
+constexpr bool EachMethodsEntriesStandTogether() {
+  for (size_t i = 0; i < std::size(kFixedOutputs); ++i) {
+    const OutputRange& range = kOutputRanges[kFixedOutputs[i].method];
+    if (i < range.first || i >= range.first + range.count) return false;
+  }
+  return true;
+}
+static_assert(EachMethodsEntriesStandTogether(), "a method's outputs stand in one run");
+
 // False when a string could not be handed to the host; the target is then VTYPE_EMPTY.
 bool WriteFixedValue(IMemoryManager* memoryManager, const FixedValue& value, tVariant* target) {
   switch (value.type) {
@@ -83,9 +114,11 @@ bool WriteFixedValue(IMemoryManager* memoryManager, const FixedValue& value, tVa
 }  // namespace
 
 bool WriteFixedOutputs(IMemoryManager* memoryManager, long method, tVariant* params) {
+  if (method < 0 || method >= kMethodCount) return true;
+  const OutputRange range = kOutputRanges[static_cast<size_t>(method)];
   bool delivered = true;
-  for (const FixedOutput& output : kFixedOutputs) {
-    if (output.method != method) continue;
+  for (size_t i = range.first; i < range.first + range.count; ++i) {
+    const FixedOutput& output = kFixedOutputs[i];
     // Every output is written even after a string failed: the host gets all it can.
     delivered = WriteFixedValue(memoryManager, output.value, &params[output.param]) && delivered;
   }
