@@ -81,10 +81,7 @@ std::optional<CommandError> Call(AttachedComponent& component, CallRequest& requ
 }  // namespace
 
 int RunCall(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
-  const auto fail = [&err](const CommandError& error) {
-    err << "orvane-host: " << error.message << "\n";
-    return error.exitCode;
-  };
+  const auto fail = [&err](const CommandError& error) { return ReportError(error, err); };
   CallRequest request;
   if (auto error = ParseRequest(arguments, request)) return fail(*error);
   AttachedComponent component(request.library);

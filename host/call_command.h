@@ -14,7 +14,8 @@ constexpr char kCallUsage[] =
     "  CallAsFunc when it returns a value, otherwise CallAsProc. Missing trailing arguments\n"
     "  take the method's default values. Prints the slot's answer, the result and every\n"
     "  parameter after the call, each with its type code (vt).\n"
-    "  ARGUMENT: s:TEXT | f:PATH (text of a UTF-8 file) | b:true | b:false | i:NUMBER (16-bit) | empty\n"
+    "  ARGUMENT: s:TEXT | f:PATH (text of a UTF-8 file) | b:true | b:false |\n"
+    "            i:NUMBER (16-bit) | empty\n"
     "  Exit code 1 when the slot answers false.\n";
 
 // The command's arguments are those after "call"; the exit code.

@@ -2,6 +2,7 @@
 // line it prints on standard error.
 #pragma once
 
+#include <ostream>
 #include <string>
 
 namespace orvane::host {
@@ -16,5 +17,11 @@ struct CommandError {
   int exitCode;
   std::string message;
 };
+
+// Prints the error's one line and gives its exit code.
+inline int ReportError(const CommandError& error, std::ostream& err) {
+  err << "orvane-host: " << error.message << "\n";
+  return error.exitCode;
+}
 
 }  // namespace orvane::host

@@ -45,7 +45,8 @@ std::vector<DemoStep> CashierSession(const std::string& logPath) {
       // The console echo would wait for Enter; the demo runs unattended.
       {"SetParameters", {"s:OutputToConsole", "b:false"}},
       {"OpenShift", {kDevice, none, none, none, none}},
-      {"CheckFiscalization", {kDevice, "b:false", std::string("s:") + kReceipt, none, none, none, none}},
+      {"CheckFiscalization",
+       {kDevice, "b:false", std::string("s:") + kReceipt, none, none, none, none}},
       {"PrintTextDocument", {kDevice, std::string("s:") + kText}},
       {"PrintCheckDepositExcavation", {kDevice, none, "i:500"}},
       {"CloseShift", {kDevice, none, none, none, none}},
@@ -66,8 +67,10 @@ std::string Shortened(const std::string& text) {
   return shown;
 }
 
+// A copied value area keeps all its bytes, so any write into it shows.
 bool Written(const Variant& before, const Variant& after) {
-  return std::memcmp(&before, &after, sizeof(Variant)) != 0;
+  return before.vt != after.vt || before.cbElements != after.cbElements ||
+         std::memcmp(&before.value, &after.value, sizeof(ValueArea)) != 0;
 }
 
 // One step, printed on one line: its arguments, the slot's answer, the result and the
@@ -118,7 +121,8 @@ std::optional<CommandError> PrintAppendedRecords(const fs::path& log, uintmax_t 
                                                  std::ostream& out) {
   std::string bytes;
   if (auto error = ReadFileBytes(log.u8string(), bytes)) return error;
-  const std::vector<LogRecord> records = ParseLog(bytes.substr(offset < bytes.size() ? offset : bytes.size()));
+  const size_t start = offset < bytes.size() ? static_cast<size_t>(offset) : bytes.size();
+  const std::vector<LogRecord> records = ParseLog(std::string_view(bytes).substr(start));
   out << "log " << log.u8string() << ":\n";
   PrintLogRecords(records, out);
   if (records.size() != kExpectedRecords) {
@@ -131,10 +135,7 @@ std::optional<CommandError> PrintAppendedRecords(const fs::path& log, uintmax_t 
 }  // namespace
 
 int RunDemo(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
-  const auto fail = [&err](const CommandError& error) {
-    err << "orvane-host: " << error.message << "\n";
-    return error.exitCode;
-  };
+  const auto fail = [&err](const CommandError& error) { return ReportError(error, err); };
   fs::path log;
   if (auto error = PrepareLog(arguments, log)) return fail(*error);
   std::error_code status;

@@ -61,12 +61,8 @@ void PrintMethods(const AddinObject& component, RecordingMemoryManager& memory,
 }  // namespace
 
 int PrintInfo(const std::string& libraryPath, std::ostream& out, std::ostream& err) {
-  const auto fail = [&err](const std::string& message) {
-    err << "orvane-host: " << message << "\n";
-    return kExitFailure;
-  };
   AttachedComponent component(libraryPath);
-  if (component.error()) return fail(component.error()->message);
+  if (component.error()) return ReportError(*component.error(), err);
   out << "library: " << libraryPath << "\n";
   const WideChar* classNames = component.library().GetClassNames();
   out << "class names: " << (classNames ? ToUtf8(classNames) : "(none)") << "\n";
@@ -80,8 +76,8 @@ int PrintInfo(const std::string& libraryPath, std::ostream& out, std::ostream& e
   PrintProperties(object, component.memory(), out);
   PrintMethods(object, component.memory(), out);
 
-  if (!registered) return fail("no extension name");
-  if (auto error = component.CheckNoBlocksLeft()) return fail(error->message);
+  if (!registered) return ReportError({kExitFailure, "no extension name"}, err);
+  if (auto error = component.CheckNoBlocksLeft()) return ReportError(*error, err);
   return kExitSuccess;
 }
 

@@ -84,16 +84,13 @@ void PrintLogRecords(const std::vector<LogRecord>& records, std::ostream& out) {
 
 int PrintLogFile(const std::string& path, std::ostream& out, std::ostream& err) {
   std::string bytes;
-  if (auto error = ReadFileBytes(path, bytes)) {
-    err << "orvane-host: " << error->message << "\n";
-    return error->exitCode;
-  }
+  if (auto error = ReadFileBytes(path, bytes)) return ReportError(*error, err);
   const std::vector<LogRecord> records = ParseLog(bytes);
-  const bool hasRecord = std::any_of(records.begin(), records.end(),
-                                     [](const LogRecord& record) { return !record.header.empty(); });
+  const bool hasRecord = std::any_of(records.begin(), records.end(), [](const LogRecord& record) {
+    return !record.header.empty();
+  });
   if (!bytes.empty() && !hasRecord) {
-    err << "orvane-host: " << path << " holds no log records\n";
-    return kExitFailure;
+    return ReportError({kExitFailure, path + " holds no log records"}, err);
   }
   PrintLogRecords(records, out);
   return kExitSuccess;

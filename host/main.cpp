@@ -61,8 +61,7 @@ bool AsksForHelp(const std::vector<std::string>& words) {
 }
 
 int UsageError(const std::string& message) {
-  std::cerr << "orvane-host: " << message << "\n";
-  return kExitUsage;
+  return ReportError({kExitUsage, message}, std::cerr);
 }
 
 }  // namespace
@@ -72,7 +71,7 @@ int main(int argc, char** argv) {
   UseUtf8Output();
   if (words.size() < 2) return UsageError("no command given (try orvane-host --help)");
   const std::string& name = words[1];
-  if (name == "--help" || name == "-h" || name == "help") {
+  if (name == "--help" || name == "-h") {
     std::cout << kUsage;
     return kExitSuccess;
   }
