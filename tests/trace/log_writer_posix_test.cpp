@@ -1,5 +1,5 @@
 // Failures that Linux can show for real: a device that refuses every write after the open
-// succeeds, and a file its user may not write.
+// succeeds, a file its user may not write, and a path with no exact UTF-8 form.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +17,13 @@ constexpr uid_t kNobody = 65534;
 TEST_F(LogWriterTest, AWriteRefusedAfterTheOpenShowsTheNotice) {
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
   ExpectRefused(u"/dev/full", "/dev/full");
+}
+
+// File names are UTF-8 here: a lone surrogate would have to become another character, and
+// the record would land in a file of another name.
+TEST_F(LogWriterTest, APathWithALoneSurrogateShowsTheNoticeAndCreatesNoFile) {
+  ExpectRefused((folder_ / "cut").u16string() + u'\xD800' + u".log", "lone surrogate");
+  EXPECT_TRUE(FolderEntries(folder_.path()).empty());
 }
 
 bool CanWrite(const fs::path& file) {
