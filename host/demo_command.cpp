@@ -1,7 +1,10 @@
 #include "host/demo_command.h"
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
+#include <system_error>
 
 #include "host/component_run.h"
 #include "host/files.h"
@@ -15,7 +18,8 @@ namespace fs = std::filesystem;
 
 constexpr char kDevice[] = "s:demo";
 constexpr char kLogName[] = "demo.log";
-constexpr char kDefaultFolder[] = "orvane-demo";
+constexpr char kFolderPrefix[] = "orvane-demo-";
+constexpr int kFolderAttempts = 100;
 // The session's traced operations: OpenShift, the receipt, the text, the cash, CloseShift.
 constexpr size_t kExpectedRecords = 5;
 constexpr size_t kShownCharacters = 48;
@@ -103,11 +107,30 @@ std::optional<CommandError> RunStep(AttachedComponent& component, const DemoStep
   return std::nullopt;
 }
 
+// A folder of this run's own, made anew: a fixed name in the shared temporary folder could be
+// made beforehand by another user, with the log file in it a link to one of ours.
+fs::path MakeFreshFolder(std::error_code& status) {
+  const fs::path temporary = fs::temp_directory_path(status);
+  std::mt19937 names(std::random_device{}());
+  for (int attempt = 0; !status && attempt < kFolderAttempts; ++attempt) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(names()));
+    const fs::path folder = temporary / (std::string(kFolderPrefix) + suffix);
+    if (fs::create_directory(folder, status)) return folder;
+  }
+  if (!status) status = std::make_error_code(std::errc::file_exists);
+  return temporary / kFolderPrefix;
+}
+
 std::optional<CommandError> PrepareLog(const std::vector<std::string>& arguments, fs::path& log) {
   std::error_code status;
-  const fs::path folder = arguments.size() > 1 ? fs::u8path(arguments[1])
-                                               : fs::temp_directory_path(status) / kDefaultFolder;
-  if (!status) fs::create_directories(folder, status);
+  fs::path folder;
+  if (arguments.size() > 1) {
+    folder = fs::u8path(arguments[1]);
+    fs::create_directories(folder, status);
+  } else {
+    folder = MakeFreshFolder(status);
+  }
   if (status) {
     return CommandError{kExitFailure, "cannot make the log folder " + folder.u8string() + ": " +
                                           status.message()};

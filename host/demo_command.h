@@ -13,9 +13,9 @@ constexpr char kDemoUsage[] =
     "  SetParameters (Logging on, LoggingFile in FOLDER, console output off), OpenShift,\n"
     "  CheckFiscalization, PrintTextDocument, PrintCheckDepositExcavation, CloseShift,\n"
     "  Disconnect. Prints each step's answer, result and written parameters, then the\n"
-    "  records the session appended to FOLDER/demo.log (FOLDER defaults to orvane-demo in\n"
-    "  the system's temporary folder). Needs no input. Exit code 1 when a step answers\n"
-    "  false or the log did not get its five records.\n";
+    "  records the session appended to FOLDER/demo.log (without FOLDER, a new folder\n"
+    "  orvane-demo-XXXXXXXX in the system's temporary folder). Needs no input. Exit code 1\n"
+    "  when a step answers false or the log did not get its five records.\n";
 
 // The command's arguments are those after "demo": LIBRARY and perhaps FOLDER; the exit code.
 int RunDemo(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);

@@ -124,8 +124,9 @@ CASES = {
          [r"\nrecords: 5\n$"], []),
         ("the log holds both sessions", ["log", "{dir}/demo/demo.log"], 0, [r"\nrecords: 10\n$"], []),
         # Linux takes the temporary folder from TMPDIR; Wine has one in its own prefix.
-        ("the log folder defaults to the temporary one", ["demo", "{lib}"], 0,
-         [r"\nlog .*orvane-demo.demo\.log:\n", r"\nrecords: 5\n$"], [], {"TMPDIR": "{dir}"}),
+        ("without a folder, a new one in the temporary folder", ["demo", "{lib}"], 0,
+         [r"\nlog .*orvane-demo-[0-9a-f]{8}.demo\.log:\n", r"\nrecords: 5\n$"], [],
+         {"TMPDIR": "{dir}"}),
         ("a log folder that cannot be made", ["demo", "{lib}", "{dir}/text.txt"], 1,
          [], [r"^orvane-host: cannot make the log folder .*text.txt: .+\n$"]),
     ],
