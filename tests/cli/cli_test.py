@@ -188,9 +188,9 @@ def check(label, text, expected):
     return [f"{label} does not match {p!r}" for p in expected if not re.search(p, text)]
 
 
-def run(command, folder, case):
+def run(command, library, folder, case):
     name, words, code, out_expected, err_expected, *extra = case
-    fill = lambda text: text.replace("{lib}", LIBRARY).replace("{dir}", folder)
+    fill = lambda text: text.replace("{lib}", library).replace("{dir}", folder)
     arguments = [fill(word) for word in words]
     environment = dict(os.environ)
     environment.pop("DBUS_SESSION_BUS_ADDRESS", None)  # no desktop notices from the tests
@@ -214,13 +214,12 @@ def run(command, folder, case):
 
 
 def main():
-    global LIBRARY
-    group, host, LIBRARY, emulator = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
+    group, host, library, emulator = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
     with tempfile.TemporaryDirectory(prefix="orvane-cli-") as folder:
         for name, content in FIXTURES.items():
             with open(os.path.join(folder, name), "wb") as file:
                 file.write(content)
-        results = [run(emulator + [host], folder, case) for case in CASES[group]]
+        results = [run(emulator + [host], library, folder, case) for case in CASES[group]]
     return 0 if all(results) else 1
 
 
