@@ -21,15 +21,13 @@ namespace fs = std::filesystem;
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempFolder {
  public:
-  explicit TempFolder(const fs::path& name = "orvane-trace") {
+  TempFolder() {
     std::random_device random;
-    path_ = fs::temp_directory_path() / name;
-    path_ += "-" + std::to_string(random());
+    path_ = fs::temp_directory_path() / ("orvane-trace-" + std::to_string(random()));
     fs::create_directories(path_);
   }
   ~TempFolder() {
     std::error_code ignored;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
     fs::remove_all(path_, ignored);
   }
   const fs::path& path() const { return path_; }
