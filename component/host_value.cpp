@@ -48,27 +48,6 @@ bool SetVariantString(IMemoryManager* memoryManager, WideView text, tVariant* va
   return true;
 }
 
-void SetVariantBool(tVariant* value, bool flag) {
-  value->bVal = flag;
-  value->vt = VTYPE_BOOL;
-}
-
-void SetVariantByte(tVariant* value, uint8_t byte) {
-  value->ui8Val = byte;
-  value->vt = VTYPE_UI1;
-}
-
-void SetVariantShort(tVariant* value, int16_t number) {
-  value->shortVal = number;
-  value->vt = VTYPE_I2;
-}
-
-void SetVariantEmpty(tVariant* value) {
-  value->pwstrVal = nullptr;
-  value->wstrLen = 0;
-  value->vt = VTYPE_EMPTY;
-}
-
 WideView StringParameter(const tVariant& value) {
   return value.vt == VTYPE_PWSTR ? ViewOf(value.pwstrVal) : WideView();
 }

@@ -21,11 +21,28 @@ bool SetVariantString(IMemoryManager* memoryManager, WideView text, tVariant* va
 // Allocates a block for a zero-terminated copy of text from the host; null when refused.
 WCHAR_T* AllocHostString(IMemoryManager* memoryManager, WideView text);
 
-// Scalar values written in place: value and type code.
-void SetVariantBool(tVariant* value, bool flag);
-void SetVariantByte(tVariant* value, uint8_t byte);
-void SetVariantShort(tVariant* value, int16_t number);
-void SetVariantEmpty(tVariant* value);
+// Scalar values written in place: value and type code. Inline: every driver call writes
+// a few of them, and a call across objects would cost more than the two stores.
+inline void SetVariantBool(tVariant* value, bool flag) {
+  value->bVal = flag;
+  value->vt = VTYPE_BOOL;
+}
+
+inline void SetVariantByte(tVariant* value, uint8_t byte) {
+  value->ui8Val = byte;
+  value->vt = VTYPE_UI1;
+}
+
+inline void SetVariantShort(tVariant* value, int16_t number) {
+  value->shortVal = number;
+  value->vt = VTYPE_I2;
+}
+
+inline void SetVariantEmpty(tVariant* value) {
+  value->pwstrVal = nullptr;
+  value->wstrLen = 0;
+  value->vt = VTYPE_EMPTY;
+}
 
 // The text a parameter holds up to its terminator; a parameter without a string is empty.
 WideView StringParameter(const tVariant& value);
