@@ -66,11 +66,13 @@ const TraceEntry* FindTraceEntry(long method) {
 }
 
 std::string FormLogRecord(std::string_view header, const WideView* document) {
-  std::string record(header);
+  const std::string text = document ? WideToAnsi(*document) : std::string();
+  std::string record;
+  // One allocation as a rule: the header, the text, a CR for one byte in eight, line ends.
+  record.reserve(header.size() + text.size() + text.size() / 8 + 2 * kLineEnd.size());
+  record += header;
   record += kLineEnd;
   if (document) {
-    const std::string text = WideToAnsi(*document);
-    record.reserve(record.size() + text.size() + text.size() / 8 + kLineEnd.size());
     AppendLinesWithCrLf(record, text);
     record += kLineEnd;
   }
