@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
       orvane::bench::RegisterComponentCases(library, logFolder, once);
   orvane::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const bool allMet = orvane::bench::PrintRatioTable(reporter, rows);
+  const bool allMet = orvane::bench::PrintRatioTable(reporter, rows, !once);
   orvane::bench::PrintMemoryFigures(library, logFolder, longRun);
   orvane::bench::RemoveLogFolder(logFolder);
   benchmark::Shutdown();

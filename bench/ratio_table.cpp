@@ -37,7 +37,7 @@ void PrintTime(double seconds) {
 
 }  // namespace
 
-bool PrintRatioTable(const RatioReporter& times, const std::vector<RatioRow>& rows) {
+bool PrintRatioTable(const RatioReporter& times, const std::vector<RatioRow>& rows, bool judge) {
   bool allMet = true;
   std::printf("\n%-44s %12s   %-36s %12s %7s  %-8s %s\n", "measurement", "time", "floor", "time",
               "ratio", "goal", "");
@@ -57,7 +57,7 @@ bool PrintRatioTable(const RatioReporter& times, const std::vector<RatioRow>& ro
     const bool met = byTime ? ratio <= row.limit : ratio >= row.limit;
     allMet = allMet && met;
     std::printf(" %7.2f  %s %-4.2g %s\n", ratio, byTime ? "<=" : ">=", row.limit,
-                met ? "met" : "MISSED");
+                judge ? (met ? "met" : "MISSED") : "");
   }
   return allMet;
 }

@@ -25,6 +25,7 @@ struct RatioRow {
 // iteration: the median of the repetitions when there are several, else the single run.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}  // no colour codes: the output goes to logs
   void ReportRuns(const std::vector<Run>& runs) override;
 
   // Seconds per iteration of the named case; negative when it did not run.
@@ -34,8 +35,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> seconds_;
 };
 
-// Prints the table; false when a ratio misses its goal (the caller decides whether that
-// matters: a run of one iteration per case judges nothing).
-bool PrintRatioTable(const RatioReporter& times, const std::vector<RatioRow>& rows);
+// Prints the table; false when a ratio misses its goal. judge false: the verdicts are left
+// out, for a run of one iteration per case, whose times mean nothing.
+bool PrintRatioTable(const RatioReporter& times, const std::vector<RatioRow>& rows, bool judge);
 
 }  // namespace orvane::bench
