@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "trace_fixture.h"
-#include "trace_session_bus_posix.h"
+#include "trace_notice_bus_posix.h"
 
 namespace orvane::host::testing {
 namespace {
@@ -26,7 +26,7 @@ constexpr int kTracedOperations = 6;  // 15 to 20
 class NoticeTest : public TraceTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(bus_.Error().empty()) << bus_.Error();
+    ASSERT_TRUE(bus_.failure().empty()) << bus_.failure();
     TraceTest::SetUp();
   }
 
@@ -38,11 +38,11 @@ class NoticeTest : public TraceTest {
       EXPECT_EQ(strings.size(), 4u) << "string arguments of a Notify call";
       if (strings.size() == 4) notices.emplace_back(strings[2], strings[3]);
     }
-    EXPECT_TRUE(bus_.Error().empty()) << bus_.Error();
+    EXPECT_TRUE(bus_.failure().empty()) << bus_.failure();
     return notices;
   }
 
-  PrivateSessionBus bus_;
+  NoticeBus bus_;
 };
 
 TEST_F(NoticeTest, EveryConnectAndNoDisconnectNotifies) {

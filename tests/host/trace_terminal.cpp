@@ -11,12 +11,12 @@ namespace orvane::host::testing {
 
 namespace {
 
-std::string ReturnMark(long method) { return "[" + std::to_string(method) + "]"; }
-
 // A control sequence: ESC [, parameter and intermediate bytes, and one final byte.
 bool IsFinalByte(char c) { return c >= 0x40 && c <= 0x7E; }
 
 }  // namespace
+
+std::string ReturnMark(long method) { return "[" + std::to_string(method) + "]"; }
 
 int CallEveryMethod(const AddinLibrary& library, bool consoleOutput) {
   Session session(library);

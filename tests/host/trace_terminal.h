@@ -14,6 +14,9 @@ inline constexpr std::string_view kPrompt = "\nPress any key to continue....";
 // Put into a terminal's output where the user pressed Enter.
 inline constexpr std::string_view kEnterMark = "<Enter>";
 
+// What CallEveryMethod writes once call `method` has returned.
+std::string ReturnMark(long method);
+
 // Calls the driver methods 0 to 20 in turn on a new object of library, with logging off and
 // OutputToConsole as given, and writes "[n]" to standard output after call n has returned.
 // The answer is an exit code: 0 when every slot answered as it must.
