@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace orvane::testing {
 
@@ -22,5 +23,12 @@ std::optional<int> WaitForChild(pid_t child, std::chrono::milliseconds allowed);
 
 // StartChild, then WaitForChild.
 std::optional<int> RunInChild(const ChildBody& body, std::chrono::milliseconds allowed);
+
+// The exit code of a waitpid status, 128 + the signal's number for a child a signal ended.
+int ExitCodeOf(int status);
+
+// Appends to text what a child's output (a pipe or a terminal) gives within the time
+// allowed; false once nothing more can come from it.
+bool ReadOutputFor(int output, std::chrono::milliseconds allowed, std::string& text);
 
 }  // namespace orvane::testing

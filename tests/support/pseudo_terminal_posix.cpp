@@ -1,6 +1,5 @@
 #include "pseudo_terminal_posix.h"
 
-#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -16,11 +15,6 @@ using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
 constexpr milliseconds kPollInterval{20};
-
-int RemainingMilliseconds(steady_clock::time_point deadline) {
-  const auto left = std::chrono::duration_cast<milliseconds>(deadline - steady_clock::now());
-  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
 
 }  // namespace
 
@@ -38,22 +32,8 @@ TerminalChild::~TerminalChild() {
   if (terminal_ >= 0) close(terminal_);
 }
 
-bool TerminalChild::ReadFor(milliseconds allowed) {
-  const auto deadline = steady_clock::now() + allowed;
-  do {
-    pollfd ready{terminal_, POLLIN, 0};
-    if (poll(&ready, 1, RemainingMilliseconds(deadline)) <= 0) return true;
-    char buffer[4096];
-    const ssize_t count = read(terminal_, buffer, sizeof buffer);
-    // Once the child and everything it started have closed the terminal, reads fail.
-    if (count <= 0) return false;
-    output_.append(buffer, static_cast<size_t>(count));
-  } while (steady_clock::now() < deadline);
-  return true;
-}
-
 void TerminalChild::Pump() {
-  if (!ReadFor(kPollInterval)) std::this_thread::sleep_for(kPollInterval);
+  if (!ReadOutputFor(terminal_, kPollInterval, output_)) std::this_thread::sleep_for(kPollInterval);
 }
 
 bool TerminalChild::WaitForOutput(std::string_view text, milliseconds allowed) {
@@ -77,7 +57,7 @@ void TerminalChild::Type(std::string_view keys) {
 bool TerminalChild::Reap() {
   int status = 0;
   if (exitCode_ || waitpid(child_, &status, WNOHANG) != child_) return exitCode_.has_value();
-  exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  exitCode_ = ExitCodeOf(status);
   return true;
 }
 
@@ -98,7 +78,7 @@ std::optional<int> TerminalChild::WaitForExit(milliseconds allowed) {
     if (steady_clock::now() >= deadline) return std::nullopt;
     Pump();
   }
-  ReadFor(milliseconds(0));
+  ReadOutputFor(terminal_, milliseconds(0), output_);
   return exitCode_;
 }
 

@@ -40,8 +40,6 @@ class TerminalChild {
   std::optional<int> WaitForExit(std::chrono::milliseconds allowed);
 
  private:
-  // Reads what the terminal shows for up to the time allowed; false once nothing more can come.
-  bool ReadFor(std::chrono::milliseconds allowed);
   // One short read, or a pause once the terminal is closed.
   void Pump();
   // Collects the exit code of a child that has ended; true once there is one.

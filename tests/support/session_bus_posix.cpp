@@ -1,7 +1,8 @@
 #include "session_bus_posix.h"
 
+#include "child_process_posix.h"
+
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -61,25 +62,11 @@ pid_t StartProgram(const std::vector<std::string>& arguments, int& output) {
   return child;
 }
 
-// Appends what the pipe gives within the time allowed; false once it is closed.
-bool ReadPipeFor(int pipe, milliseconds allowed, std::string& text) {
-  const auto deadline = steady_clock::now() + allowed;
-  for (;;) {
-    const auto left = std::chrono::duration_cast<milliseconds>(deadline - steady_clock::now());
-    pollfd ready{pipe, POLLIN, 0};
-    if (poll(&ready, 1, left.count() > 0 ? static_cast<int>(left.count()) : 0) <= 0) return true;
-    char buffer[4096];
-    const ssize_t count = read(pipe, buffer, sizeof buffer);
-    if (count <= 0) return false;
-    text.append(buffer, static_cast<size_t>(count));
-  }
-}
-
 // Reads until text holds needle, the pipe closes or time runs out.
 bool ReadPipeUntil(int pipe, std::string_view needle, milliseconds allowed, std::string& text) {
   const auto deadline = steady_clock::now() + allowed;
   while (text.find(needle) == std::string::npos) {
-    if (steady_clock::now() >= deadline || !ReadPipeFor(pipe, milliseconds(20), text)) {
+    if (steady_clock::now() >= deadline || !ReadOutputFor(pipe, milliseconds(20), text)) {
       return text.find(needle) != std::string::npos;
     }
   }
@@ -155,7 +142,7 @@ bool SessionBus::WaitForMonitor(std::string_view text, milliseconds allowed) {
 }
 
 void SessionBus::ReadMonitorFor(milliseconds allowed) {
-  if (monitorOutput_ >= 0) ReadPipeFor(monitorOutput_, allowed, record_);
+  if (monitorOutput_ >= 0) ReadOutputFor(monitorOutput_, allowed, record_);
 }
 
 }  // namespace orvane::testing
