@@ -95,7 +95,7 @@ TEST_P(FiscalNoticeTest, OnlyAFailedLogOpenNotifies) {
   ASSERT_TRUE(driver_.SetFlag(u"OutputToConsole", false));
   ASSERT_TRUE(driver_.SetText(u"LoggingFile", LogPathOf(c.path).u16string()));
   for (long method = kFirstFiscal; method <= kLastFiscal; ++method) {
-    EXPECT_TRUE(driver_.Call(method)) << "method " << method << " fails with the notice";
+    EXPECT_TRUE(driver_.Call(method)) << "method " << method << ", whatever the log does";
   }
   const std::vector<Notice> expected(c.logFails ? kTracedOperations : 0, kLogAccessFailed);
   EXPECT_EQ(TakeNotices(), expected);
