@@ -51,16 +51,17 @@ char ToWindows1251(char16_t unit) {
 constexpr size_t kBlockUnits = 64;
 
 // Converts a block of ASCII characters and alphabet letters; false, with bytes untouched,
-// when the block holds any other unit. The flags are 16-bit integers like the units: GCC
-// vectorises an integer reduction but not a boolean one, and a wider one costs unpacking.
+// when the block holds any other unit. The tests are all-ones masks as wide as the units:
+// GCC vectorises such a reduction (not a boolean one) and selects with the mask directly.
 bool ConvertLetterBlock(const char16_t* units, char* bytes) {
   char converted[kBlockUnits];
   uint16_t others = 0;
   for (size_t k = 0; k < kBlockUnits; ++k) {
     const char16_t unit = units[k];
-    const uint16_t ascii = unit < 0x80;
-    others |= (ascii | IsAlphabetLetter(unit)) ^ 1;
-    converted[k] = static_cast<char>(unit - (ascii ? 0 : kAlphabetToByte));
+    const uint16_t ascii = unit < 0x80 ? 0xFFFF : 0;
+    const uint16_t letter = IsAlphabetLetter(unit) ? 0xFFFF : 0;
+    others |= static_cast<uint16_t>(~(ascii | letter));
+    converted[k] = static_cast<char>(unit - (kAlphabetToByte & ~ascii));
   }
   if (others != 0) return false;
   std::memcpy(bytes, converted, kBlockUnits);
