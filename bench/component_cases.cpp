@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <tuple>
 
 #include <benchmark/benchmark.h>
 
 #include "bench/documents.h"
+#include "bench/log_file.h"
 #include "trace/trace.h"
 
 namespace orvane::bench {
@@ -19,6 +21,7 @@ constexpr long kGetParameters = 5;
 constexpr long kGetLineWidth = 11;
 constexpr long kGetDataKKT = 12;
 constexpr long kOpenShift = 15;
+constexpr long kCheckFiscalization = 18;
 constexpr long kGetLineWidthParams = 2;
 constexpr long kGetDataKKTParams = 2;
 constexpr long kOpenShiftParams = 5;
@@ -32,27 +35,25 @@ constexpr size_t kKiB = 1024;
 constexpr size_t kMiB = 1024 * kKiB;
 constexpr uint64_t kBigLogBytes = uint64_t{4} << 30;
 
-host::Variant TrueVariant() { return host::BoolVariant(true); }
-
-std::u16string WidenedUtf8Path(const std::string& path) {
-  // The benchmark's folders are ASCII: each byte is one character.
+// The benchmark's paths are ASCII: each byte is one character.
+std::u16string WidePath(const std::string& path) {
   return std::u16string(path.begin(), path.end());
 }
 
 }  // namespace
 
 AttachedObject::AttachedObject(const host::AddinLibrary& library)
-    : session_(std::make_unique<host::Session>(library)) {
-  if (!session_->IsOpen() || !session_->Attach()) {
+    : session_(library) {
+  if (!session_.IsOpen() || !session_.Attach()) {
     std::fprintf(stderr, "orvane_bench: the library made no working object\n");
     std::abort();
   }
 }
 
 void AttachedObject::LogTo(const std::string& path) {
-  std::u16string widePath = WidenedUtf8Path(path);
+  std::u16string widePath = WidePath(path);
   host::Variant pathValue = host::StringVariant(widePath);
-  host::Variant on = TrueVariant();
+  host::Variant on = host::BoolVariant(true);
   const host::AddinObject component = object();
   if (!component.SetPropVal(kPropLoggingFile, &pathValue) ||
       !component.SetPropVal(kPropLogging, &on)) {
@@ -121,6 +122,11 @@ TracedReceipt::TracedReceipt(const host::AddinLibrary& library, std::u16string r
   params_[2] = host::StringVariant(receipt_);
 }
 
+bool TracedReceipt::operator()() {
+  return component_.object().CallAsFunc(kCheckFiscalization, &result_, params_.data(),
+                                        params_.size());
+}
+
 std::string RecordOfReceipt(const host::AddinLibrary& library, const std::u16string& receipt,
                             const std::string& logFolder) {
   KeptLogFile sample(logFolder + "/sample.log", 0);
@@ -159,6 +165,10 @@ void TimeTracedReceipt(benchmark::State& state, const host::AddinLibrary& librar
                        const std::string& logFolder, size_t receiptChars, uint64_t logBytes) {
   const std::u16string receipt = MixedReceipt(receiptChars);
   const size_t recordBytes = RecordOfReceipt(library, receipt, logFolder).size();
+  if (recordBytes == 0) {
+    state.SkipWithError("the traced call left no log record");
+    return;
+  }
   KeptLogFile log(logFolder + "/traced.log", logBytes);
   TracedReceipt call(library, receipt, log.path());
   TimeAppends(state, log, recordBytes, call);
@@ -168,6 +178,10 @@ void TimeTracedReceipt(benchmark::State& state, const host::AddinLibrary& librar
 void TimeAppendFloor(benchmark::State& state, const host::AddinLibrary& library,
                      const std::string& logFolder, size_t receiptChars) {
   const std::string record = RecordOfReceipt(library, MixedReceipt(receiptChars), logFolder);
+  if (record.empty()) {
+    state.SkipWithError("the traced call left no log record to copy");
+    return;
+  }
   KeptLogFile log(logFolder + "/floor.log", 0);
   auto append = [&] { return AppendOnce(log.path(), record); };
   TimeAppends(state, log, record.size(), append);
@@ -248,6 +262,10 @@ std::vector<RatioRow> RegisterComponentCases(const host::AddinLibrary& library,
     });
     add(floorName, [&library, method = method](benchmark::State& state) {
       HandOverFloor floor(DocumentCall(library, method).Document());
+      if (floor.empty()) {
+        state.SkipWithError("the call handed over no document to copy");
+        return;
+      }
       TimeCalls(state, floor);
     });
   }

@@ -3,11 +3,9 @@
 // Every call into the component goes through the test host, by slot number.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "bench/log_file.h"
 #include "bench/ratio_table.h"
 #include "host/addin.h"
 #include "host/session.h"
@@ -20,13 +18,13 @@ class AttachedObject {
  public:
   explicit AttachedObject(const host::AddinLibrary& library);
 
-  host::AddinObject object() const { return session_->object(); }
-  host::RecordingMemoryManager& memory() { return session_->memory(); }
-  // Logging on, into the file at path (UTF-8).
+  host::AddinObject object() const { return session_.object(); }
+  host::RecordingMemoryManager& memory() { return session_.memory(); }
+  // Logging on, into the file at path (ASCII).
   void LogTo(const std::string& path);
 
  private:
-  std::unique_ptr<host::Session> session_;
+  host::Session session_;
 };
 
 // GetInfo: the emptiest call through the same tables.
@@ -84,6 +82,7 @@ class HandOverFloor {
  public:
   explicit HandOverFloor(std::u16string document) : document_(std::move(document)) {}
   bool operator()();
+  bool empty() const { return document_.empty(); }
 
  private:
   host::RecordingMemoryManager memory_;
@@ -96,13 +95,9 @@ class TracedReceipt {
  public:
   TracedReceipt(const host::AddinLibrary& library, std::u16string receipt,
                 const std::string& logPath);
-  bool operator()() {
-    return component_.object().CallAsFunc(kCheckFiscalization, &result_, params_.data(),
-                                          params_.size());
-  }
+  bool operator()();
 
  private:
-  static constexpr long kCheckFiscalization = 18;
   AttachedObject component_;
   std::u16string receipt_;
   host::Variant result_{};

@@ -65,6 +65,10 @@ int main(int argc, char** argv) {
   orvane::bench::RemoveLogFolder(logFolder);
   benchmark::Shutdown();
 
+  if (reporter.AnyCaseFailed()) {
+    std::printf("\na case failed: see its error above\n");
+    return 1;
+  }
   if (once) {
     std::printf("\none iteration per case: the times above are not judged\n");
   } else {

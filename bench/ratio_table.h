@@ -30,9 +30,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   // Seconds per iteration of the named case; negative when it did not run.
   double SecondsOf(const std::string& name) const;
+  // Whether a case stopped with an error (its call did not do its work).
+  bool AnyCaseFailed() const { return anyCaseFailed_; }
 
  private:
   std::map<std::string, double> seconds_;
+  bool anyCaseFailed_ = false;
 };
 
 // Prints the table; false when a ratio misses its goal. judge false: the verdicts are left
