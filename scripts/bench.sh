@@ -9,12 +9,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build=build/bench
-jobs=$(nproc)
-if [ "$jobs" -gt 4 ]; then jobs=4; fi
-
-cmake --preset linux-x64-release -B "$build" >/dev/null
-cmake --build "$build" --target orvane_bench -j "$jobs"
+# The release build that ./run makes for the package: the benchmark is part of it.
+build=build/linux-x64-release
+cmake --preset linux-x64-release >/dev/null
+cmake --build --preset linux-x64-release --target orvane_bench
 
 if [ "${1:-}" = --once ]; then
   shift
