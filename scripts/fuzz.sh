@@ -33,6 +33,6 @@ started=$(date +%s)
 run -max_total_time="$seconds" -timeout=10 -max_len=20000 -print_final_stats=1 \
     -artifact_prefix="$build/findings/" "$@" "$build/corpus" "$root/fuzz/corpus" \
     >"$build/last-run.log" 2>&1 || { tail -n 60 "$build/last-run.log"; exit 1; }
-grep -E '^#[0-9]+ +DONE' "$build/last-run.log" | tail -n 1
-grep -E '^stat::number_of_executed_units' "$build/last-run.log" || true
+# The final figures: executions, coverage (cov: edges, ft: features), corpus.
+grep -aE '^#[0-9]+[[:space:]]+DONE' "$build/last-run.log" | tail -n 1 || true
 echo "fuzz: done in $(( $(date +%s) - started )) s, log in $build/last-run.log"
