@@ -66,7 +66,7 @@ class LongRunTest : public ComponentTest {
   std::u16string property_ = u"EquipmentType";
 };
 
-TEST_F(LongRunTest, MillionCallsOfEachMethodKeepMemoryFlat) {
+TEST_F(LongRunTest, EveryMethodCalledOverAndOverKeepsMemoryFlat) {
   CallEveryMethod(kWarmUpCalls);
   const size_t settled = reliability::ResidentBytes();
   const size_t settledPeak = reliability::PeakResidentBytes();

@@ -23,9 +23,12 @@ struct StringCall {
 // Every call that hands strings over; the names, property values and the extension name are
 // refused in turn by the host-level refusal test.
 constexpr StringCall kStringCalls[] = {
-    {"GetVersion", 2, 0, true},        {"GetDescription", 3, 7, false},
-    {"GetMoreActions", 4, 1, false},   {"GetParameters", 5, 1, false},
-    {"GetDriverDescription", 10, 1, false}, {"GetDataKKT", 12, 2, true},
+    {"GetVersion", 2, 0, true},
+    {"GetDescription", 3, 7, false},
+    {"GetMoreActions", 4, 1, false},
+    {"GetParameters", 5, 1, false},
+    {"GetDriverDescription", 10, 1, false},
+    {"GetDataKKT", 12, 2, true},
     {"GetCurrentStatus", 13, 5, true},
 };
 
