@@ -15,4 +15,11 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$WINEPREFIX"
   ( flock 9; [ -f "$WINEPREFIX/system.reg" ] || { wineboot -i >/dev/null 2>&1; wineserver -w; } ) 9>"$WINEPREFIX.lock"
 fi
+# With the address space laid out at random, a 32-bit Wine process here dies now and then
+# with SIGSEGV at its exit, after the program has finished (about one run in a hundred of
+# the larger test programs; never with a fixed layout). Windows programs expect no such
+# randomness from the Linux side, so Wine runs with it off wherever the system allows.
+if setarch "$(uname -m)" -R true 2>/dev/null; then
+  exec setarch "$(uname -m)" -R wine "$@"
+fi
 exec wine "$@"
