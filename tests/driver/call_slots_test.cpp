@@ -178,14 +178,20 @@ std::vector<SlotCase> AllSlotCases() {
   return cases;
 }
 
-std::string CaseName(const ::testing::TestParamInfo<SlotCase>& info) {
-  const SlotCase& c = info.param;
+std::string SlotCaseName(const SlotCase& c) {
   static const char* const kHistories[] = {"Fresh", "Connected", "Disconnected"};
   const std::string number = c.method < 0 ? "Minus" + std::to_string(-c.method)
                                           : std::to_string(c.method);
   return std::string(kHistories[static_cast<int>(c.history)]) + "_" + SlotName(c.slot) + "_" +
          number + (c.entry == Entry::kString ? "_StringFirst" : "_Pattern");
 }
+
+std::string CaseName(const ::testing::TestParamInfo<SlotCase>& info) {
+  return SlotCaseName(info.param);
+}
+
+// Test listings name a case instead of dumping its bytes, padding included.
+void PrintTo(const SlotCase& c, std::ostream* out) { *out << SlotCaseName(c); }
 
 class SlotTableTest : public DriverTest, public ::testing::WithParamInterface<SlotCase> {
  protected:
@@ -233,6 +239,10 @@ INSTANTIATE_TEST_SUITE_P(Driver, SlotTableTest, ::testing::ValuesIn(AllSlotCases
 // The host's memory manager refuses the k-th block of a call, for every k the call asks
 // for, and is missing altogether: the string it owed stays empty and the call reports
 // failure; every other output still arrives. A call owing no string is not affected.
+void PrintTo(const Served& call, std::ostream* out) {
+  *out << SlotName(call.slot) << " " << call.method;
+}
+
 class RefusedBlockTest : public ::testing::TestWithParam<Served> {};
 
 // Checks one call in which the refused-th string (counting from 0) was not delivered;

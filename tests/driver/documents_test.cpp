@@ -18,6 +18,8 @@ struct DocumentCase {
   size_t length;
 };
 
+void PrintTo(const DocumentCase& c, std::ostream* out) { *out << c.name; }
+
 const DocumentCase kDocuments[] = {
     {"Settings", Slot::kProc, kGetParameters, 0, ExpectedSettingsDocument, 466},
     {"DriverDescription", Slot::kProc, kGetDriverDescription, 0, ExpectedDriverDescriptionDocument,

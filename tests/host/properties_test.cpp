@@ -135,6 +135,8 @@ struct FlagCase {
   bool expected;
 };
 
+void PrintTo(const FlagCase& c, std::ostream* out) { *out << c.what; }
+
 class FlagPropertyTest : public ComponentTest, public ::testing::WithParamInterface<FlagCase> {};
 
 TEST_P(FlagPropertyTest, TakesTheFirstByte) {
