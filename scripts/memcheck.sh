@@ -9,25 +9,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build/linux-memcheck
 mkdir -p "$build"
-# GoogleTest prints a parameter struct without a printer of its own byte by byte, padding
-# included: those bytes were never written. Only that printing is excused.
-cat >"$build/memcheck.supp" <<'SUPP'
-{
-   test-parameter-padding-printed-by-googletest
-   Memcheck:Value8
-   ...
-   fun:*PrintBytesInObjectTo*
-}
-{
-   test-parameter-padding-printed-by-googletest
-   Memcheck:Cond
-   ...
-   fun:*PrintBytesInObjectTo*
-}
-SUPP
 valgrind=(/usr/bin/valgrind --tool=memcheck --error-exitcode=99 --leak-check=full
           --errors-for-leak-kinds=definite,indirect,possible --show-leak-kinds=definite,indirect,possible
-          --track-origins=yes --num-callers=30 --trace-children=yes "--suppressions=$PWD/$build/memcheck.supp"
+          --track-origins=yes --num-callers=30 --trace-children=yes
           "--trace-children-skip=/usr/*,/bin/*,*/dbus-*,*/script,*/sh,*/bash"
           "--log-file=$PWD/$build/valgrind/%p.log")
 # Valgrind reports to a file per process, so that tests comparing a program's own standard
