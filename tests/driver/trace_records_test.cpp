@@ -9,26 +9,13 @@
 
 #include "driver_harness.h"
 #include "registry/registry.h"
+#include "windows1251.h"
 
 namespace orvane::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Windows-1251 for the text of the trace headers: ASCII and the basic Cyrillic letters.
-std::string Cp1251(WideView text) {
-  std::string bytes;
-  for (char16_t c : text) {
-    if (c < 0x80) {
-      bytes += static_cast<char>(c);
-    } else if (c >= u'А' && c <= u'я') {
-      bytes += static_cast<char>(0xC0 + (c - u'А'));
-    } else {
-      ADD_FAILURE() << "no Windows-1251 byte in this test for " << int(c);
-    }
-  }
-  return bytes;
-}
 
 struct TracedMethod {
   long method;
@@ -117,7 +104,7 @@ TEST_F(TraceRecordTest, OnlyTheSixTracedOperationsAppendTheirRecords) {
     if (method == kGetError) continue;
     CallWithDocuments(method);
     if (const TracedMethod* traced = FindTraced(method)) {
-      const std::string header = Cp1251(traced->header);
+      const std::string header = Windows1251(traced->header);
       ASSERT_EQ(header.size(), traced->headerBytes);
       expected += header + "\r\n";
       if (traced->documentParam >= 0) {
@@ -139,7 +126,7 @@ TEST_F(TraceRecordTest, ADocumentParameterWithoutAStringIsLoggedAsAnEmptyLine) {
     if (traced.documentParam < 0) continue;
     CallFrame frame;  // every parameter holds the pattern, no string
     EXPECT_TRUE(Call(driver, Slot::kFunc, traced.method, frame));
-    expected += Cp1251(traced.header) + "\r\n\r\n";
+    expected += Windows1251(traced.header) + "\r\n\r\n";
     EXPECT_EQ(LogBytes(), expected);
   }
 }

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "expected_tables.h"
+#include "windows1251.h"
 
 namespace orvane::host::testing {
 
@@ -54,34 +55,15 @@ std::u16string DocumentOfParameter(int param) {
          number + u"\nИтого: 45.00\n";
 }
 
-std::string Cp1251(std::u16string_view text) {
-  std::string bytes;
-  for (char16_t c : text) {
-    if (c < 0x80) {
-      bytes += static_cast<char>(c);
-    } else if (c >= u'А' && c <= u'я') {
-      bytes += static_cast<char>(0xC0 + (c - u'А'));
-    } else if (c == u'Ё') {
-      bytes += '\xA8';
-    } else if (c == u'ё') {
-      bytes += '\xB8';
-    } else if (c == u'№') {
-      bytes += '\xB9';
-    } else {
-      ADD_FAILURE() << "no Windows-1251 byte in this test for U+" << std::hex << int(c);
-    }
-  }
-  return bytes;
-}
 
 std::string ExpectedLogRecord(long method) {
   const TracedMethod* traced = FindTraced(method);
   if (traced == nullptr) return {};
-  std::string record = Cp1251(traced->header);
+  std::string record = orvane::testing::Windows1251(traced->header);
   EXPECT_EQ(record.size(), traced->headerBytes) << "header of method " << method;
   record += "\r\n";
   if (traced->documentParam >= 0) {
-    record += WithCrLf(Cp1251(DocumentOfParameter(traced->documentParam))) + "\r\n";
+    record += WithCrLf(orvane::testing::Windows1251(DocumentOfParameter(traced->documentParam))) + "\r\n";
   }
   return record;
 }

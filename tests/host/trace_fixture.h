@@ -17,9 +17,6 @@ namespace orvane::host::testing {
 // so that a log or a terminal shows which parameter it took.
 std::u16string DocumentOfParameter(int param);
 
-// Windows-1251 bytes of text made of ASCII, the Russian letters, Ё, ё and №.
-std::string Cp1251(std::u16string_view text);
-
 // The bytes the log gains from one call of method through the host: the header and CR LF,
 // and for the three methods with a document that document in Windows-1251 with each line
 // feed stored as CR LF, and CR LF. Empty for a method that is never logged.

@@ -2,7 +2,7 @@
 // which the log uses on Linux and which Windows uses when it is the system's ANSI code page
 // (the Windows runs set it): the same rows hold on every build.
 #include "trace/trace.h"
-#include "windows1251_table.h"
+#include "windows1251.h"
 
 namespace orvane::testing {
 namespace {

@@ -2,7 +2,7 @@
 // table the other tests use against the system's own, under the code page they assume.
 #include <windows.h>
 
-#include "windows1251_table.h"
+#include "windows1251.h"
 
 namespace orvane::testing {
 namespace {

@@ -2,7 +2,7 @@
 // carry a document, its 8-bit text with every line feed stored as CR LF, then CR LF. The
 // records are checked in the file the log writer appends them to.
 #include "trace_fixture.h"
-#include "windows1251_table.h"
+#include "windows1251.h"
 
 namespace orvane::testing {
 namespace {

@@ -6,8 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "component/wide.h"
+#include <string_view>
 
 namespace orvane::testing {
 
@@ -34,7 +33,7 @@ constexpr char16_t kWindows1251UpperHalf[128] = {
 };
 
 // The Windows-1251 bytes of text made of ASCII and characters of the table above.
-inline std::string Windows1251(WideView text) {
+inline std::string Windows1251(std::u16string_view text) {
   std::string bytes;
   for (char16_t unit : text) {
     if (unit < kUpperHalfFirstByte) {
