@@ -30,17 +30,6 @@ COrvane::COrvane()
 // The console, the icon handle and any notification-area icon are left as they are.
 COrvane::~COrvane() = default;
 
-#if ORVANE_MSVC_HOST
-void* ORVANE_THISCALL COrvane::DeletingDestructor(unsigned int flags) {
-  if (flags & 1) {
-    delete this;
-  } else {
-    this->~COrvane();
-  }
-  return this;
-}
-#endif
-
 bool COrvane::Init(void* connection) {
   hostConnection = static_cast<IAddInDefBase*>(connection);
   return hostConnection != nullptr;
