@@ -1,11 +1,12 @@
-// The locale of the component's own runtime library.
+// The component's own locale: setting it changes no other module's.
 #pragma once
 
 #include "component/wide.h"
 
 namespace orvane {
 
-// Sets every category of the runtime's locale to name; nothing is reported.
+// Windows: sets every category of the component's own locale to name. Linux, where the
+// process has one locale, shared with the host: does nothing. Nothing is reported.
 void SetRuntimeLocale(const WCHAR_T* name);
 
 }  // namespace orvane

@@ -14,6 +14,7 @@ void* ComponentModuleHandle() {
 
 }  // namespace orvane
 
-// Every notification is accepted; the class-name list is built and released by the
-// runtime's static initialisation and termination of this module.
+// Every notification is accepted; the class-name list is built and released, and the
+// component's locale released, by the runtime's static initialisation and termination of
+// this module.
 extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }

@@ -4,6 +4,9 @@
 #   cmake -DOBJDUMP=... -DLIBRARY=... -DFORMAT=pe|elf -P check_library.cmake
 set(entry_points DestroyObject GetClassNames GetClassObject SetPlatformCapabilities)
 set(system_dlls KERNEL32.dll msvcrt.dll SHELL32.dll USER32.dll)
+# objdump translates its headings ("DLL Name:" among them) into the caller's language; the
+# patterns below are for the untranslated ones.
+set(ENV{LC_ALL} C)
 
 if(FORMAT STREQUAL "pe")
   execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE table RESULT_VARIABLE failed)

@@ -2,6 +2,9 @@
 // interface tables.
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <string>
+
 #include "component_fixture.h"
 #include "expected_tables.h"
 
@@ -61,10 +64,16 @@ TEST_F(ComponentTest, DoneLeavesTheObjectWorking) {
   EXPECT_EQ(component().GetNMethods(), kMethodCount);
 }
 
-// The locale slot, the only one of the third table besides its destructor.
-TEST_F(ComponentTest, SetLocaleLeavesNamesAndValuesAlone) {
-  for (const std::u16string locale : {u"ru_RU", u"en_US", u"", u"no-such-locale"}) {
+// The locale slot, the only one of the third table besides its destructor. The locale it sets
+// is the component's own: this program's C runtime (on Windows the msvcrt.dll the component
+// uses too) keeps its locale, and names and values stay as they were.
+TEST_F(ComponentTest, SetLocaleLeavesTheHostsLocaleNamesAndValuesAlone) {
+  const std::string hostLocale = std::setlocale(LC_ALL, nullptr);
+  for (const std::u16string locale :
+       {u"Russian_Russia.1251", u"ru-RU", u"ru_RU", u"en_US", u"", u"no-such-locale"}) {
     component().SetLocale(locale.c_str());
+    EXPECT_EQ(std::setlocale(LC_ALL, nullptr), hostLocale)
+        << "after " << ::testing::PrintToString(locale);
     EXPECT_EQ(component().FindProp(u"ФайлЛога"), 3);
     EXPECT_EQ(Take(component().GetMethodName(0, 1)), NameBlock(u"Подключить"));
   }

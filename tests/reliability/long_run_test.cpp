@@ -90,5 +90,20 @@ TEST_F(LongRunTest, EveryMethodCalledOverAndOverKeepsMemoryFlat) {
   EXPECT_EQ(memory().LiveBlocks(), 0u);
 }
 
+// On Windows each SetLocale makes a locale of the component's own, some 3.5 KiB under Wine,
+// and must free the one it replaces: a kept one would add 7 MiB over these calls.
+constexpr long kLocaleCalls = 2000;
+
+TEST_F(LongRunTest, SetLocaleOverAndOverKeepsMemoryFlat) {
+  const std::u16string names[] = {u"Russian_Russia.1251", u"English_United States.1252"};
+  const auto setLocales = [&](long calls) {
+    for (long call = 0; call < calls; ++call) component().SetLocale(names[call % 2].c_str());
+  };
+  setLocales(kLocaleCalls / 10);
+  const size_t settled = reliability::ResidentBytes();
+  setLocales(kLocaleCalls);
+  EXPECT_LE(reliability::ResidentBytes(), settled + kAllowedGrowth) << "resident memory grew";
+}
+
 }  // namespace
 }  // namespace orvane::host::testing
