@@ -1,6 +1,7 @@
 // The console echo on Windows: a console of the component's own, or the host's if it has one.
 #include <windows.h>
 
+#include "trace/console_text.h"
 #include "trace/trace.h"
 
 namespace orvane {
@@ -49,7 +50,7 @@ void EchoToConsole(ConsoleHandles& console, WideView document) {
   console.owned = AllocConsole() != FALSE;
   console.out = GetStdHandle(STD_OUTPUT_HANDLE);
   console.in = GetStdHandle(STD_INPUT_HANDLE);
-  WriteToConsole(console.out, document);
+  WriteToConsole(console.out, VisibleOnConsole(document));
   WriteToConsole(console.out, kPrompt);
   WaitForInputLine(console.in);
   // A console the host had before stays with the host.
