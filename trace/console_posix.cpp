@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "trace/console_text.h"
 #include "trace/trace.h"
 #include "trace/utf8_posix.h"
 
@@ -58,7 +59,7 @@ void EchoToConsole(ConsoleHandles& console, WideView document) {
     console.out = &terminalMarker;
     console.in = &terminalMarker;
     std::string text;
-    ToUtf8(document, text);
+    ToUtf8(VisibleOnConsole(document), text);
     WriteAll(terminal, text);
     WriteAll(terminal, kPrompt);
     WaitForInputLine(terminal);

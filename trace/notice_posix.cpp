@@ -3,6 +3,7 @@
 // no session bus, no library or any failure there is no notice, and the caller goes on.
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 
@@ -15,6 +16,9 @@ namespace {
 
 constexpr const char* kBusLibrary = "libdbus-1.so.3";
 constexpr const char* kBusAddressVariable = "DBUS_SESSION_BUS_ADDRESS";
+constexpr const char* kBusService = "org.freedesktop.DBus";
+constexpr const char* kBusObjectPath = "/org/freedesktop/DBus";
+constexpr const char* kHello = "Hello";
 constexpr const char* kService = "org.freedesktop.Notifications";
 constexpr const char* kObjectPath = "/org/freedesktop/Notifications";
 constexpr const char* kMethod = "Notify";
@@ -22,6 +26,12 @@ constexpr const char* kTitle = "Эмулятор ККТ";
 constexpr const char* kInformationIcon = "dialog-information";
 constexpr uint32_t kNewNotification = 0;
 constexpr int32_t kTimeoutMilliseconds = 1000;
+// The notice's whole time, from connecting to its last byte sent. A bus that is stopped, or
+// a socket that accepts and never answers, would otherwise hold the host's call for good;
+// a working bus takes a few milliseconds.
+constexpr std::chrono::milliseconds kBudget{500};
+
+using Clock = std::chrono::steady_clock;
 
 // libdbus's own types, as far as this file uses them.
 struct DBusConnection;
@@ -39,7 +49,6 @@ constexpr int kTypeArray = 'a';
 
 struct BusLibrary {
   DBusConnection* (*openPrivate)(const char* address, DBusError* error);
-  dbus_bool_t (*registerOnBus)(DBusConnection* connection, DBusError* error);
   DBusMessage* (*newMethodCall)(const char* destination, const char* path, const char* interface,
                                 const char* method);
   void (*setNoReply)(DBusMessage* message, dbus_bool_t noReply);
@@ -49,7 +58,8 @@ struct BusLibrary {
                                DBusMessageIter* sub);
   dbus_bool_t (*closeContainer)(DBusMessageIter* iter, DBusMessageIter* sub);
   dbus_bool_t (*send)(DBusConnection* connection, DBusMessage* message, uint32_t* serial);
-  void (*flush)(DBusConnection* connection);
+  dbus_bool_t (*hasMessagesToSend)(DBusConnection* connection);
+  dbus_bool_t (*readWrite)(DBusConnection* connection, int timeoutMilliseconds);
   void (*close)(DBusConnection* connection);
   void (*unrefConnection)(DBusConnection* connection);
   void (*unrefMessage)(DBusMessage* message);
@@ -68,7 +78,6 @@ const BusLibrary* LoadBusLibrary() {
     void* library = dlopen(kBusLibrary, RTLD_NOW | RTLD_LOCAL);
     if (!library) return nullptr;
     const bool complete = Resolve(library, "dbus_connection_open_private", bus.openPrivate) &&
-                          Resolve(library, "dbus_bus_register", bus.registerOnBus) &&
                           Resolve(library, "dbus_message_new_method_call", bus.newMethodCall) &&
                           Resolve(library, "dbus_message_set_no_reply", bus.setNoReply) &&
                           Resolve(library, "dbus_message_iter_init_append", bus.initAppend) &&
@@ -76,7 +85,9 @@ const BusLibrary* LoadBusLibrary() {
                           Resolve(library, "dbus_message_iter_open_container", bus.openContainer) &&
                           Resolve(library, "dbus_message_iter_close_container", bus.closeContainer) &&
                           Resolve(library, "dbus_connection_send", bus.send) &&
-                          Resolve(library, "dbus_connection_flush", bus.flush) &&
+                          Resolve(library, "dbus_connection_has_messages_to_send",
+                                  bus.hasMessagesToSend) &&
+                          Resolve(library, "dbus_connection_read_write", bus.readWrite) &&
                           Resolve(library, "dbus_connection_close", bus.close) &&
                           Resolve(library, "dbus_connection_unref", bus.unrefConnection) &&
                           Resolve(library, "dbus_message_unref", bus.unrefMessage);
@@ -95,10 +106,12 @@ bool AppendEmptyArray(const BusLibrary& bus, DBusMessageIter& iter, const char* 
          bus.closeContainer(&iter, &array);
 }
 
-// Notify(app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout).
+// Notify(app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout),
+// asking for no reply.
 DBusMessage* NewNotifyCall(const BusLibrary& bus, const char* body) {
   DBusMessage* message = bus.newMethodCall(kService, kObjectPath, kService, kMethod);
   if (!message) return nullptr;
+  bus.setNoReply(message, 1);
   DBusMessageIter args;
   bus.initAppend(message, &args);
   const bool complete = AppendString(bus, args, kTitle) &&
@@ -112,18 +125,34 @@ DBusMessage* NewNotifyCall(const BusLibrary& bus, const char* body) {
   return nullptr;
 }
 
-// The message is sent without waiting for a reply: the notice never holds up the call.
+// Queues message on the connection and lets go of it; false if there was none to queue.
+bool Queue(const BusLibrary& bus, DBusConnection* connection, DBusMessage* message) {
+  if (!message) return false;
+  const bool queued = bus.send(connection, message, nullptr);
+  bus.unrefMessage(message);
+  return queued;
+}
+
+// Authenticates and writes what is queued, giving up at the deadline. libdbus's own blocking
+// calls wait without a limit while authenticating; each step here waits only for the time left.
+void WriteQueuedUntil(const BusLibrary& bus, DBusConnection* connection, Clock::time_point deadline) {
+  while (bus.hasMessagesToSend(connection)) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0 || !bus.readWrite(connection, static_cast<int>(left.count()))) return;
+  }
+}
+
+// Hello, which the bus asks of every new client before anything else, and the notice go out
+// together; no reply is awaited: the notice never holds up the call beyond its budget.
 void SendNotice(const BusLibrary& bus, const char* address, const char* body) {
+  const Clock::time_point deadline = Clock::now() + kBudget;
   // A private connection to the named address: a shared one would stay open in the host, and
   // the usual way of finding a bus may launch one.
   DBusConnection* connection = bus.openPrivate(address, nullptr);
   if (!connection) return;
-  if (bus.registerOnBus(connection, nullptr)) {
-    if (DBusMessage* message = NewNotifyCall(bus, body)) {
-      bus.setNoReply(message, 1);
-      if (bus.send(connection, message, nullptr)) bus.flush(connection);
-      bus.unrefMessage(message);
-    }
+  if (Queue(bus, connection, bus.newMethodCall(kBusService, kBusObjectPath, kBusService, kHello)) &&
+      Queue(bus, connection, NewNotifyCall(bus, body))) {
+    WriteQueuedUntil(bus, connection, deadline);
   }
   bus.close(connection);
   bus.unrefConnection(connection);

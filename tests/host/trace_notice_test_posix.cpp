@@ -1,9 +1,15 @@
 // The notices a desktop user sees, read from a private session bus: one for each Connect,
-// and one for each traced operation whose log file cannot be opened; none otherwise.
+// and one for each traced operation whose log file cannot be opened; none otherwise. A bus
+// that never answers holds up neither.
+#include <stdlib.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <utility>
 
+#include "child_process_posix.h"
+#include "silent_bus_posix.h"
 #include "trace_fixture.h"
 #include "trace_notice_bus_posix.h"
 
@@ -19,6 +25,7 @@ const Notice kLogAccessFailed{"Эмулятор ККТ", "Ошибка дост�
 
 constexpr long kConnect = 0;
 constexpr long kDisconnect = 1;
+constexpr long kOpenShift = 15;
 constexpr long kFirstFiscal = 11;
 constexpr long kLastFiscal = 20;
 constexpr int kTracedOperations = 6;  // 15 to 20
@@ -108,6 +115,31 @@ INSTANTIATE_TEST_SUITE_P(Notice, FiscalNoticeTest, ::testing::ValuesIn(kFiscalNo
                          [](const ::testing::TestParamInfo<FiscalNoticeCase>& info) {
                            return std::string(info.param.name);
                          });
+
+using namespace std::chrono_literals;
+
+// Each call shows a notice to a bus that never answers: Connect, and a traced operation whose
+// log cannot be opened. They run in a child, so a call that never returns fails the test.
+// Child's exit code: 0 both true in time, 1 a call failed, 2 a call took too long.
+TEST_F(TraceTest, ABusThatNeverAnswersHoldsUpNoCall) {
+  orvane::testing::SilentBus silent;
+  ASSERT_TRUE(silent.failure().empty()) << silent.failure();
+  ASSERT_TRUE(driver_.SetFlag(u"Logging", true));
+  ASSERT_TRUE(driver_.SetText(u"LoggingFile", u""));
+  const std::optional<int> outcome = orvane::testing::RunInChild(
+      [&] {
+        setenv("DBUS_SESSION_BUS_ADDRESS", silent.address().c_str(), 1);
+        for (long method : {kConnect, kOpenShift}) {
+          const auto start = std::chrono::steady_clock::now();
+          if (!driver_.Call(method)) return 1;
+          if (std::chrono::steady_clock::now() - start > 3s) return 2;
+        }
+        return 0;
+      },
+      20s);
+  ASSERT_TRUE(outcome.has_value()) << "a call did not return";
+  EXPECT_EQ(*outcome, 0) << "1: a call failed, 2: a call took more than 3 s";
+}
 
 }  // namespace
 }  // namespace orvane::host::testing

@@ -40,6 +40,8 @@ TEST(ConsoleEcho, ShowsTheDocumentInUtf8AndThePromptOnTheNextLine) {
       {"ends with a line feed", u"Печать\n", "Печать\r\n"},
       {"empty", u"", ""},
       {"character beyond 16 bits", u"a\U0001F600b", "a\xF0\x9F\x98\x80" "b"},
+      {"control characters shown, not obeyed", u"\x1b[2J\a\x7f\x9b" u"1m\tend",
+       "\u241b[2J\u2407\u2421\ufffd" "1m\tend"},
   };
   for (const auto& row : rows) {
     TerminalChild child([&] { return EchoAll({row.document}); });

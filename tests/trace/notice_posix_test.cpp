@@ -1,10 +1,14 @@
-// The notice on Linux: one desktop notification sent over the session bus, and no wait and
-// no bus of its own when there is none to reach.
+// The notice on Linux: one desktop notification sent over the session bus, no wait and no
+// bus of its own when there is none to reach, and a short one when the bus never answers.
 #include <stdlib.h>
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
+#include "child_process_posix.h"
 #include "session_bus_posix.h"
+#include "silent_bus_posix.h"
 #include "trace/trace.h"
 
 namespace orvane::testing {
@@ -17,6 +21,10 @@ constexpr auto kDeliveryTime = 10s;
 // A notice that needs no bus must not hold up the call; this is far above its real cost.
 constexpr auto kAtOnce = 2s;
 constexpr const char* kAddressVariable = "DBUS_SESSION_BUS_ADDRESS";
+// A notice to a bus that never answers gives up well within this.
+constexpr auto kGivenUp = 3s;
+// A notice that still waits after this would wait for good; the child is then killed.
+constexpr auto kHung = 20s;
 
 // Sets or clears the bus address for the notice, and puts the test's own back.
 class BusAddress {
@@ -124,6 +132,27 @@ TEST(NoticeWithoutListener, AnAddressWhereNobodyListensReturnsAtOnce) {
     BusAddress address(row.address);
     EXPECT_LT(TimeToShow(u"text"), kAtOnce) << row.name;
   }
+}
+
+// The notice runs in a child so that a notice that never returns fails the test instead of
+// hanging it. The child reports whether any thread is left in it besides its own.
+TEST(NoticeToASilentBus, GivesUpInTimeAndLeavesNoThreadBehind) {
+  SilentBus silent;
+  ASSERT_TRUE(silent.failure().empty()) << silent.failure();
+  BusAddress address(silent.address().c_str());
+  const auto start = Clock::now();
+  const std::optional<int> outcome = RunInChild(
+      [] {
+        ShowTrayBalloon(nullptr, nullptr, u"Драйвер подключен.");
+        const auto threads = std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                           std::filesystem::directory_iterator());
+        return threads == 1 ? 0 : 1;
+      },
+      std::chrono::duration_cast<std::chrono::milliseconds>(kHung));
+  const auto taken = Clock::now() - start;
+  ASSERT_TRUE(outcome.has_value()) << "the notice did not return";
+  EXPECT_EQ(*outcome, 0) << "a thread was left behind";
+  EXPECT_LT(taken, kGivenUp);
 }
 
 }  // namespace
