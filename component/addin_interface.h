@@ -24,6 +24,8 @@ static_assert(sizeof(WCHAR_T) == 2, "a host character is 16 bits");
 #define ORVANE_THISCALL
 #endif
 #else
+// A GCC-built host: its ordinary convention on both widths (cdecl on i386, `this` the first
+// stack argument).
 #define ORVANE_MSVC_HOST 0
 #define ADDIN_API
 #endif
@@ -57,9 +59,11 @@ enum TYPEVAR : uint16_t {
 };
 
 // The host's value record. The value area is as wide as the widest value the host keeps
-// in it, its date (the platform's struct tm): 40 bytes on Windows, 56 on 64-bit Linux.
+// in it, its date (the platform's struct tm), and aligned as the host's compiler aligns its
+// 8-byte members: 40 bytes on Windows, 56 on 64-bit Linux, and 44 on 32-bit Linux, where
+// the i386 ABI aligns 8-byte members of a struct to 4.
 struct tVariant {
-  union alignas(8) {
+  union {
     int16_t shortVal;
     uint8_t ui8Val;
     bool bVal;
@@ -79,10 +83,19 @@ struct tVariant {
 static_assert(sizeof(tVariant) == 48, "the Windows host's value record is 48 bytes");
 static_assert(offsetof(tVariant, cbElements) == 40, "element count follows the 40-byte value area");
 static_assert(offsetof(tVariant, vt) == 44, "type code after the element count");
-#else
+static_assert(alignof(tVariant) == 8, "the Windows value record is aligned to 8");
+#elif defined(__x86_64__)
 static_assert(sizeof(tVariant) == 64, "the 64-bit Linux host's value record is 64 bytes");
 static_assert(offsetof(tVariant, cbElements) == 56, "element count follows the 56-byte value area");
 static_assert(offsetof(tVariant, vt) == 60, "type code after the element count");
+static_assert(alignof(tVariant) == 8, "the 64-bit Linux value record is aligned to 8");
+#elif defined(__i386__)
+static_assert(sizeof(tVariant) == 52, "the 32-bit Linux host's value record is 52 bytes");
+static_assert(offsetof(tVariant, cbElements) == 44, "element count follows the 44-byte value area");
+static_assert(offsetof(tVariant, vt) == 48, "type code after the element count");
+static_assert(alignof(tVariant) == 4, "the 32-bit Linux value record is aligned to 4");
+#else
+#error "no value record layout is known for this target"
 #endif
 static_assert(offsetof(tVariant, pwstrVal) == 0, "string pointer at the value area's start");
 static_assert(offsetof(tVariant, wstrLen) == sizeof(void*), "string length right after the pointer");

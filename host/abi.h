@@ -27,7 +27,8 @@ constexpr int kDestructorSlots = 1;
 #endif
 #else
 // The platform's host is a GCC program (Itanium C++ ABI): two destructor slots, the
-// complete-object destructor and the deleting destructor, each taking only `this`.
+// complete-object destructor and the deleting destructor, each taking only `this`; on
+// 32-bit x86 every method is cdecl, `this` the first argument on the stack.
 constexpr int kDestructorSlots = 2;
 #define HOST_METHOD
 #define HOST_THISCALL
@@ -45,8 +46,16 @@ enum VariantType : uint16_t {
   kWideString = 22,
 };
 
-// The value area is as wide as the platform's `struct tm` (its date value), padded to 8.
-constexpr size_t kValueAreaSize = (sizeof(std::tm) + 7) / 8 * 8;
+// 8-byte values align in a struct as the platform's C compiler aligns them there: to 8,
+// except on 32-bit Linux, whose i386 ABI aligns them to 4.
+struct EightByteMember {
+  int64_t value;
+};
+constexpr size_t kValueAlignment = alignof(EightByteMember);
+// The value area is as wide as the platform's `struct tm` (its date value), padded to that
+// alignment.
+constexpr size_t kValueAreaSize =
+    (sizeof(std::tm) + kValueAlignment - 1) / kValueAlignment * kValueAlignment;
 
 // The host's value record: a value area, the element count, the 16-bit type code.
 struct WideStringValue {
@@ -58,7 +67,7 @@ union ValueArea {
   bool bVal;
   int16_t shortVal;
   uint8_t ui1Val;
-  alignas(8) unsigned char bytes[kValueAreaSize];
+  alignas(kValueAlignment) unsigned char bytes[kValueAreaSize];
 };
 struct Variant {
   ValueArea value;
@@ -69,11 +78,20 @@ struct Variant {
 #if defined(_WIN32)
 static_assert(sizeof(long) == 4, "Windows interface integers (C long) are 32 bits");
 static_assert(kValueAreaSize == 40, "Windows: struct tm is 36 bytes, padded to 40");
-static_assert(sizeof(Variant) == 48, "Windows value record is 48 bytes on both widths");
-#else
+static_assert(sizeof(Variant) == 48 && alignof(Variant) == 8,
+              "Windows value record is 48 bytes on both widths, aligned to 8");
+#elif defined(__x86_64__)
 static_assert(sizeof(long) == 8, "64-bit Linux interface integers (C long) are 64 bits");
 static_assert(kValueAreaSize == 56, "64-bit Linux: struct tm is 56 bytes");
-static_assert(sizeof(Variant) == 64, "64-bit Linux value record is 64 bytes");
+static_assert(sizeof(Variant) == 64 && alignof(Variant) == 8,
+              "64-bit Linux value record is 64 bytes, aligned to 8");
+#elif defined(__i386__)
+static_assert(sizeof(long) == 4, "32-bit Linux interface integers (C long) are 32 bits");
+static_assert(kValueAreaSize == 44, "32-bit Linux: struct tm is 44 bytes");
+static_assert(sizeof(Variant) == 52 && alignof(Variant) == 4,
+              "32-bit Linux value record is 52 bytes, aligned to 4");
+#else
+#error "no value record layout is known for this target"
 #endif
 static_assert(offsetof(Variant, cbElements) == kValueAreaSize, "element count after the area");
 static_assert(offsetof(Variant, vt) == kValueAreaSize + 4, "type code after the element count");

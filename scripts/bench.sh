@@ -10,9 +10,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # The release build that ./run makes for the package: the benchmark is part of it.
-build=build/linux-x64-release
-cmake --preset linux-x64-release >/dev/null
-cmake --build --preset linux-x64-release --target orvane_bench
+build=build/linux-x64
+cmake --preset linux-x64 >/dev/null
+cmake --build --preset linux-x64 --target orvane_bench
 
 if [ "${1:-}" = --once ]; then
   shift

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs, from Debian's packages, whatever the three builds and their tests need and this
+# Installs, from Debian's packages, whatever the builds and their tests need and this
 # machine lacks. Safe to run again: it only installs what is missing.
 set -euo pipefail
 
@@ -11,7 +11,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   wine wine64 wine32:i386
-  dbus-daemon dbus-bin libdbus-1-3 valgrind zip unzip file locales python3 xvfb
+  dbus-daemon dbus-bin libdbus-1-3 libdbus-1-3:i386 valgrind zip unzip file locales python3 xvfb
 )
 
 for p in "${packages[@]}"; do have_pkg "$p" || need+=("$p"); done
