@@ -5,6 +5,8 @@
 #include "host/command_error.h"
 #include "host/files.h"
 #include "host/windows1251.h"
+#include "host/xml_layout.h"
+#include "host/xml_reader.h"
 
 namespace orvane::host {
 namespace {
@@ -13,6 +15,7 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr size_t kHyphensBefore = 15;
 constexpr size_t kHyphensAfter = 17;
 constexpr std::string_view kShownCarriageReturn = "\u240D";
+constexpr std::string_view kDocumentMargin = "  |";
 
 size_t LeadingHyphens(std::string_view line) {
   const size_t end = line.find_first_not_of('-');
@@ -40,7 +43,7 @@ std::vector<std::string_view> SplitLines(std::string_view bytes) {
   return lines;
 }
 
-std::string Shown(const std::string& line) {
+std::string Shown(std::string_view line) {
   std::string shown;
   for (char c : line) {
     if (c == '\r') {
@@ -50,6 +53,33 @@ std::string Shown(const std::string& line) {
     }
   }
   return shown;
+}
+
+void PrintDocumentLine(std::string_view line, std::ostream& out) {
+  out << kDocumentMargin << (line.empty() ? "" : " ") << Shown(line) << "\n";
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    if (&line != &lines.front()) text += '\n';
+    text += line;
+  }
+  return text;
+}
+
+// The document laid out when it is XML; otherwise as written, below a note that says why not.
+void PrintDocumentAsXml(const std::vector<std::string>& lines, const LogView& view,
+                        std::ostream& out) {
+  const XmlReading reading = ReadXml(Joined(lines));
+  if (!reading.wellFormed()) {
+    out << "  ! not XML (" << reading.problem << "), shown as written\n";
+    for (const std::string& line : lines) PrintDocumentLine(line, out);
+    return;
+  }
+  const size_t margin = kDocumentMargin.size() + 1;
+  const size_t width = view.width > margin ? view.width - margin : 0;
+  for (const std::string& line : LayOutXml(reading.pieces, width)) PrintDocumentLine(line, out);
 }
 
 }  // namespace
@@ -67,22 +97,32 @@ std::vector<LogRecord> ParseLog(std::string_view bytes) {
   return records;
 }
 
-void PrintLogRecords(const std::vector<LogRecord>& records, std::ostream& out) {
+void PrintLogRecord(const LogRecord& record, size_t number, const LogView& view,
+                    std::ostream& out) {
+  if (record.header.empty()) {
+    out << "text outside a record:\n";
+  } else {
+    out << "record " << number << ": " << record.header << "\n";
+  }
+  if (view.xml && !record.header.empty() && !record.documentLines.empty()) {
+    PrintDocumentAsXml(record.documentLines, view, out);
+    return;
+  }
+  for (const std::string& line : record.documentLines) PrintDocumentLine(line, out);
+}
+
+void PrintLogRecords(const std::vector<LogRecord>& records, const LogView& view,
+                     std::ostream& out) {
   size_t number = 0;
   for (const LogRecord& record : records) {
-    if (record.header.empty()) {
-      out << "text outside a record:\n";
-    } else {
-      out << "record " << ++number << ": " << record.header << "\n";
-    }
-    for (const std::string& line : record.documentLines) {
-      out << "  |" << (line.empty() ? "" : " ") << Shown(line) << "\n";
-    }
+    if (!record.header.empty()) ++number;
+    PrintLogRecord(record, number, view, out);
   }
   out << "records: " << number << "\n";
 }
 
-int PrintLogFile(const std::string& path, std::ostream& out, std::ostream& err) {
+int PrintLogFile(const std::string& path, const LogView& view, std::ostream& out,
+                 std::ostream& err) {
   std::string bytes;
   if (auto error = ReadFileBytes(path, bytes)) return ReportError(*error, err);
   const std::vector<LogRecord> records = ParseLog(bytes);
@@ -92,7 +132,7 @@ int PrintLogFile(const std::string& path, std::ostream& out, std::ostream& err) 
   if (!bytes.empty() && !hasRecord) {
     return ReportError({kExitFailure, path + " holds no log records"}, err);
   }
-  PrintLogRecords(records, out);
+  PrintLogRecords(records, view, out);
   return kExitSuccess;
 }
 
