@@ -5,6 +5,7 @@
 
 #include "host/command_error.h"
 #include "host/command_line.h"
+#include "host/log_follow.h"
 #include "host/log_records.h"
 
 namespace orvane::host {
@@ -12,7 +13,8 @@ namespace {
 
 struct LogRequest {
   std::string path;
-  LogView view;
+  bool follow = false;
+  FollowOptions options;
 };
 
 std::optional<CommandError> ParseRequest(const std::vector<std::string>& words,
@@ -23,7 +25,11 @@ std::optional<CommandError> ParseRequest(const std::vector<std::string>& words,
   bool havePath = false;
   for (const std::string& word : words) {
     if (word == "--xml") {
-      request.view.xml = true;
+      request.options.view.xml = true;
+    } else if (word == "--follow") {
+      request.follow = true;
+    } else if (word == "--from-end") {
+      request.options.fromEnd = true;
     } else if (word.size() > 1 && word[0] == '-') {
       return usage("unknown option " + word + " for log");
     } else if (havePath) {
@@ -34,6 +40,7 @@ std::optional<CommandError> ParseRequest(const std::vector<std::string>& words,
     }
   }
   if (!havePath) return usage("no log file given");
+  if (request.options.fromEnd && !request.follow) return usage("--from-end needs --follow");
   return std::nullopt;
 }
 
@@ -53,8 +60,9 @@ size_t OutputColumns() {
 int RunLog(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
   LogRequest request;
   if (auto error = ParseRequest(arguments, request)) return ReportError(*error, err);
-  if (request.view.xml) request.view.width = OutputColumns();
-  return PrintLogFile(request.path, request.view, out, err);
+  if (request.options.view.xml) request.options.view.width = OutputColumns();
+  if (request.follow) return FollowLogFile(request.path, request.options, out, err);
+  return PrintLogFile(request.path, request.options.view, out, err);
 }
 
 }  // namespace orvane::host

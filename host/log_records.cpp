@@ -32,13 +32,20 @@ bool IsHeader(std::string_view line) {
          TrailingHyphens(line) == kHyphensAfter;
 }
 
-std::vector<std::string_view> SplitLines(std::string_view bytes) {
-  std::vector<std::string_view> lines;
-  while (!bytes.empty()) {
-    const size_t end = bytes.find(kLineEnd);
-    lines.push_back(bytes.substr(0, end));
+// The lines of a log with the offset each starts at; the last may lack its CR LF.
+struct Line {
+  std::string_view text;
+  size_t start;
+};
+
+std::vector<Line> SplitLines(std::string_view bytes) {
+  std::vector<Line> lines;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    const size_t end = bytes.find(kLineEnd, start);
+    lines.push_back({bytes.substr(start, end - start), start});
     if (end == std::string_view::npos) break;
-    bytes.remove_prefix(end + kLineEnd.size());
+    start = end + kLineEnd.size();
   }
   return lines;
 }
@@ -86,15 +93,28 @@ void PrintDocumentAsXml(const std::vector<std::string>& lines, const LogView& vi
 
 std::vector<LogRecord> ParseLog(std::string_view bytes) {
   std::vector<LogRecord> records;
-  for (std::string_view line : SplitLines(bytes)) {
-    if (IsHeader(line)) {
-      records.push_back({Windows1251ToUtf8(line), {}});
+  for (const Line& line : SplitLines(bytes)) {
+    if (IsHeader(line.text)) {
+      records.push_back({Windows1251ToUtf8(line.text), {}});
       continue;
     }
     if (records.empty()) records.push_back({});
-    records.back().documentLines.push_back(Windows1251ToUtf8(line));
+    records.back().documentLines.push_back(Windows1251ToUtf8(line.text));
   }
   return records;
+}
+
+size_t WholeRecordsLength(std::string_view bytes, bool writerDone) {
+  const bool endsWhole = bytes.size() >= kLineEnd.size() &&
+                         bytes.substr(bytes.size() - kLineEnd.size()) == kLineEnd;
+  if (writerDone && endsWhole) return bytes.size();
+  // Only a header line with its CR LF counts: a document line cut short by the read could
+  // look like one.
+  std::vector<Line> lines = SplitLines(bytes);
+  if (!endsWhole && !lines.empty()) lines.pop_back();
+  const auto lastHeader = std::find_if(lines.rbegin(), lines.rend(),
+                                       [](const Line& line) { return IsHeader(line.text); });
+  return lastHeader == lines.rend() ? 0 : lastHeader->start;
 }
 
 void PrintLogRecord(const LogRecord& record, size_t number, const LogView& view,

@@ -18,6 +18,11 @@ struct LogRecord {
 // 17 hyphens; the lines up to the next header are the record's document.
 std::vector<LogRecord> ParseLog(std::string_view bytes);
 
+// How many of the leading bytes of a log that is still being written hold whole records: a
+// record is whole once the next header line has arrived, or, for the last one, once it ends
+// with CR LF and `writerDone` says nothing follows it.
+size_t WholeRecordsLength(std::string_view bytes, bool writerDone);
+
 // How records are shown: as written, or with documents that are XML laid out for reading,
 // `width` columns wide (0: lines as long as they come).
 struct LogView {

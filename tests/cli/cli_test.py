@@ -183,9 +183,13 @@ CASES = {
         ("unknown command", ["frobnicate", "{lib}"], 2, [], [r"^orvane-host: unknown command frobnicate"]),
         ("info without a library", ["info"], 2, [], [r"wrong number of arguments for info"]),
         ("log with two files", ["log", "a", "b"], 2, [], [r"^orvane-host: more than one log file given"]),
-        ("log with options only", ["log", "--xml"], 2, [], [r"^orvane-host: no log file given"]),
+        ("log with options only", ["log", "--xml", "--follow"], 2, [], [r"^orvane-host: no log file given"]),
         ("unknown log option", ["log", "--tail", "{dir}/sample.log"], 2, [],
          [r"^orvane-host: unknown option --tail for log"]),
+        ("--from-end without --follow", ["log", "--from-end", "{dir}/sample.log"], 2, [],
+         [r"^orvane-host: --from-end needs --follow"]),
+        ("--follow of a folder fails at once", ["log", "--follow", "{dir}"], 1, [],
+         [r"^orvane-host: cannot read .*: it is a folder\n$"]),
         ("call without a method", ["call", "{lib}", "--set", "Logging=b:true"], 2, [], [r"no method given"]),
         ("--set without a value", ["call", "{lib}", "--set", "Logging", "GetVersion"], 2, [], [r"--set needs NAME=VALUE"]),
         ("unknown method", ["call", "{lib}", "Frobnicate"], 2, [], [r"^orvane-host: unknown method Frobnicate\n$"]),
@@ -218,7 +222,7 @@ CASES = {
             (["call", "--help"], r"call LIBRARY \[--set NAME=VALUE \.\.\.\] METHOD \[ARGUMENT \.\.\.\]\n"),
             (["call", "{lib}", "GetVersion", "--help"], "call"),
             (["demo", "-h"], r"demo LIBRARY \[FOLDER\]\n"),
-            (["log", "--help"], r"log \[--xml\] FILE\n"),
+            (["log", "--help"], r"log \[--xml\] \[--follow \[--from-end\]\] FILE\n"),
         ]
     ],
 }
