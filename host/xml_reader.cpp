@@ -75,12 +75,17 @@ class Reader {
     return at_ > start;
   }
 
-  // The part of the document from `start` up to and including `end`, which must follow.
-  std::string ThroughTerminator(size_t start, std::string_view end, const char* missing) {
+  // Adds a piece as written from `start` up to where reading has come.
+  void AddWritten(XmlPiece::Kind kind, size_t start) {
+    pieces_.push_back({kind, {}, {}, std::string(document_.substr(start, at_ - start))});
+  }
+
+  // Adds a piece written from `start` up to and including `end`, which must follow.
+  void AddThrough(XmlPiece::Kind kind, size_t start, std::string_view end, const char* missing) {
     const size_t found = document_.find(end, at_);
     if (found == std::string_view::npos) Fail(missing);
     at_ = found + end.size();
-    return std::string(document_.substr(start, at_ - start));
+    AddWritten(kind, start);
   }
 
   void RefuseControlCharacters() {
@@ -138,7 +143,7 @@ class Reader {
         ++at_;
       }
     }
-    pieces_.push_back({XmlPiece::Kind::kText, {}, {}, std::string(document_.substr(start, at_ - start))});
+    AddWritten(XmlPiece::Kind::kText, start);
   }
 
   std::string ReadAttributeValue() {
@@ -207,7 +212,7 @@ class Reader {
         Fail("an XML declaration with " + name + " out of place");
       }
     }
-    pieces_.push_back({XmlPiece::Kind::kDeclaration, {}, {}, std::string(document_.substr(start, at_ - start))});
+    AddWritten(XmlPiece::Kind::kDeclaration, start);
   }
 
   void ReadInstruction() {
@@ -216,8 +221,7 @@ class Reader {
     const std::string target = ReadName();
     if (EqualsIgnoringCase(target, "xml")) Fail("an XML declaration that is not at the start");
     if (!LookingAt("?>") && !SkipSpace()) Fail("expected a space after the instruction's name");
-    pieces_.push_back({XmlPiece::Kind::kInstruction, {}, {},
-                       ThroughTerminator(start, "?>", "an unfinished processing instruction")});
+    AddThrough(XmlPiece::Kind::kInstruction, start, "?>", "an unfinished processing instruction");
   }
 
   void ReadComment() {
@@ -228,14 +232,13 @@ class Reader {
     at_ = dashes;
     if (!LookingAt("-->")) Fail("'--' inside a comment");
     at_ += 3;
-    pieces_.push_back({XmlPiece::Kind::kComment, {}, {}, std::string(document_.substr(start, at_ - start))});
+    AddWritten(XmlPiece::Kind::kComment, start);
   }
 
   void ReadCData() {
     const size_t start = at_;
     Expect("<![CDATA[");
-    pieces_.push_back({XmlPiece::Kind::kCData, {}, {},
-                       ThroughTerminator(start, "]]>", "an unfinished CDATA section")});
+    AddThrough(XmlPiece::Kind::kCData, start, "]]>", "an unfinished CDATA section");
   }
 
   // Space, comments and processing instructions, as allowed around the root element.

@@ -44,14 +44,17 @@ const LaidOut kLaidOut[] = {
      "<r>\r\n  Итого:\r\n  45,00 <b>x</b> руб.\n</r>",
      0,
      {"<r>", "  Итого:", "  45,00", "  <b>x</b>", "  руб.", "</r>"}},
-    {"wrapped between attributes, the rest indented further; a word too wide is cut",
+    {"wrapped between attributes, the rest indented further; one too wide for a line breaks at a"
+     " space in it, or else where the line ends",
      "<Receipt Cashier=\"Иванова А. А.\" Operation=\"sale\"><Item Name=\"0123456789012345678901\"/>"
      "</Receipt>",
      24,
      {"<Receipt", "    Cashier=\"Иванова А.", "    А.\"", "    Operation=\"sale\">", "  <Item",
       "      Name=\"012345678901", "      2345678901\"/>", "</Receipt>"}},
     {"a width too narrow to wrap in leaves lines whole",
-     "<r><Item Name=\"a\" Price=\"1\"/></r>", 12, {"<r>", "  <Item Name=\"a\" Price=\"1\"/>", "</r>"}},
+     "<r><Item Name=\"a\" Price=\"1\"/></r>",
+     12,
+     {"<r>", "  <Item Name=\"a\" Price=\"1\"/>", "</r>"}},
 };
 
 void PrintTo(const LaidOut& example, std::ostream* out) { *out << example.name; }
@@ -137,7 +140,8 @@ TEST(XmlReaderTest, EveryCutAndEveryChangedByteOfADocumentGetsAnAnswer) {
     EXPECT_FALSE(ReadXml(document.substr(0, length)).wellFormed()) << length;
   }
   for (size_t at = 0; at < document.size(); ++at) {
-    for (char replacement : {'<', '>', '&', ';', '"', '\'', '/', '?', '!', '-', ']', '#', ' ', '\0'}) {
+    for (char replacement :
+         {'<', '>', '&', ';', '"', '\'', '/', '?', '!', '-', ']', '#', ' ', '\0'}) {
       std::string changed = document;
       changed[at] = replacement;
       const XmlReading reading = ReadXml(changed);
