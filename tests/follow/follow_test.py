@@ -198,19 +198,22 @@ def writes_group(host, library, folder, check):
 
     follower = Follower(host + ["log", "--follow", "--xml", log], folder)
     try:
-        if not check.appears(follower, opened, "the record already there is printed", START_SECONDS):
+        if not check.appears(follower, opened, "the record already there is printed",
+                             START_SECONDS):
             return
         append(log, header("Фискализация чека") + CRLF + receipt[:cut])
         time.sleep(HOLD_SECONDS)
         check.that("record 2" not in follower.text(), "a record cut inside a line is held back")
         append(log, receipt[cut:] + CRLF)
-        check.appears(follower, receipt_printed, "the rest arrives: the receipt appears whole, laid out")
+        check.appears(follower, receipt_printed,
+                      "the rest arrives: the receipt appears whole, laid out")
 
         other = log + ".new"
         with open(other, "wb") as file:
             file.write(header("Печать текста") + CRLF + "Итого".encode("cp1251") + CRLF)
         os.replace(other, log)
-        check.appears(follower, replaced + text_printed, "a log replaced by another file is read anew")
+        check.appears(follower, replaced + text_printed,
+                      "a log replaced by another file is read anew")
 
         with open(log, "r+b") as file:
             file.truncate(0)
@@ -227,7 +230,8 @@ def writes_group(host, library, folder, check):
             return
         append(log, header("Открытие смены") + CRLF)
         later = f"record 2: {shown_header('Открытие смены')}\n"
-        check.appears(follower, later, "--from-end: a new record appears with its number in the file")
+        check.appears(follower, later,
+                      "--from-end: a new record appears with its number in the file")
         check.stops(follower, start + later)
     finally:
         follower.close()
