@@ -153,8 +153,9 @@ class Layout {
       blank = true;
     };
     for (std::string_view word : words) {
+      size_t columns = Columns(word);
       if (!blank) {
-        if (width_ != 0 && used + 1 + Columns(word) > width_) {
+        if (width_ != 0 && used + 1 + columns > width_) {
           breakLine();
         } else {
           line += ' ';
@@ -164,16 +165,18 @@ class Layout {
       // A word wider than the line (an attribute value with spaces, a long number) breaks
       // at its last space that fits, else where the line ends. A line never starts full
       // (the indent is at most half the width), so each cut takes at least one character.
-      while (width_ != 0 && used + Columns(word) > width_) {
+      while (width_ != 0 && used + columns > width_) {
         const size_t cut = BytesOfColumns(word, width_ - used);
         const size_t space = word.substr(0, cut).rfind(' ');
         const bool atSpace = space != std::string_view::npos && space > 0;
-        line += word.substr(0, atSpace ? space : cut);
-        word.remove_prefix(atSpace ? space + 1 : cut);
+        const std::string_view taken = word.substr(0, atSpace ? space : cut);
+        line += taken;
+        columns -= Columns(taken) + (atSpace ? 1 : 0);
+        word.remove_prefix(taken.size() + (atSpace ? 1 : 0));
         breakLine();
       }
       line += word;
-      used += Columns(word);
+      used += columns;
       blank = false;
     }
     lines_.push_back(line);

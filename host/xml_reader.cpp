@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <set>
 
 namespace orvane::host {
 namespace {
@@ -163,18 +164,18 @@ class Reader {
     return std::string(document_.substr(start, at_ - start));
   }
 
-  // name="value" pairs up to `close`, each name once, with space before each.
+  // name="value" pairs up to `close`, each name once, with space before each; `names` in
+  // their order.
   std::vector<std::string> ReadAttributes(std::vector<std::string>& names, std::string_view close) {
     std::vector<std::string> attributes;
+    std::set<std::string> seen;
     while (true) {
       const bool spaced = SkipSpace();
       if (at_ >= document_.size()) Fail("the document ends inside a tag");
       if (LookingAt(close) || LookingAt("/>") || LookingAt(">")) return attributes;
       if (!spaced) Fail("expected a space before an attribute");
       std::string name = ReadName();
-      if (std::find(names.begin(), names.end(), name) != names.end()) {
-        Fail("the attribute " + name + " is given twice");
-      }
+      if (!seen.insert(name).second) Fail("the attribute " + name + " is given twice");
       SkipSpace();
       Expect("=");
       SkipSpace();

@@ -166,5 +166,25 @@ TEST(XmlReaderTest, DeepNestingIsReadWithoutRecursionAndIndentedOnlySoFar) {
   EXPECT_EQ(lines[10], std::string(20, ' ') + "<a>");
 }
 
+// Sizes at which work that grew with the square of a value's length or of an element's
+// attribute count would stand out as a stalled test.
+TEST(XmlReaderTest, ALongValueAndManyAttributesAreReadAndWrappedInOnePass) {
+  std::string value;
+  for (int i = 0; i < 100000; ++i) value += "Хлеб ржаной ";
+  std::string document = "<r v=\"" + value + "\"";
+  constexpr int kAttributes = 20000;
+  for (int i = 0; i < kAttributes; ++i) document += " a" + std::to_string(i) + "='1'";
+  document += "/>";
+  const XmlReading reading = ReadXml(document);
+  ASSERT_TRUE(reading.wellFormed()) << reading.problem;
+  ASSERT_EQ(reading.pieces.size(), 1u);
+  EXPECT_EQ(reading.pieces[0].attributes.size(), kAttributes + 1u);
+  for (const std::string& line : LayOutXml(reading.pieces, 80)) {
+    ASSERT_LE(Columns(line), 80u) << line;
+  }
+  EXPECT_NE(ReadXml(document + "<").problem.find("something after the root element"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace orvane::host
