@@ -7,7 +7,6 @@
 namespace orvane::host {
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kPredefinedEntities[] = {"amp", "lt", "gt", "quot", "apos"};
 // Enough digits for any code point; more could only overflow on the way to being refused.
 constexpr size_t kMostReferenceDigits = 8;
@@ -46,7 +45,6 @@ class Reader {
 
   std::vector<XmlPiece> ReadDocument() {
     RefuseControlCharacters();
-    if (LookingAt(kByteOrderMark)) at_ += kByteOrderMark.size();
     if (LookingAtDeclaration()) ReadDeclaration();
     ReadMiscellany();
     if (LookingAt("<!DOCTYPE")) Fail("a document type declaration is not read");

@@ -61,7 +61,7 @@ RECEIPT = '<?xml version="1.0"?><Receipt Cashier="Иванова А. А." Operat
     '<Item Name="Хлеб ржаной" Price="45.00"/><Payment Cash="300.00"/></Receipt>'
 BROKEN_RECEIPT = '<Receipt><Item Name="Хлеб"></Receipt>'
 
-# A one-line receipt, the same receipt broken, a text document and a record without one.
+# A receipt on one line, a broken one, a text document and a record without a document.
 XML_LOG = CRLF.join([
     header("Фискализация чека"),
     RECEIPT.encode("cp1251"),
