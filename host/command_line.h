@@ -1,6 +1,7 @@
 // The process's command line and standard output, as the platform gives them.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -10,5 +11,7 @@ namespace orvane::host {
 std::vector<std::string> Utf8Arguments(int argc, char** argv);
 // Makes the console show the UTF-8 the host prints.
 void UseUtf8Output();
+// The width of the terminal standard output goes to, in columns; 0 when it goes elsewhere.
+size_t TerminalColumns();
 
 }  // namespace orvane::host

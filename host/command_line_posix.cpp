@@ -1,3 +1,6 @@
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include "host/command_line.h"
 
 namespace orvane::host {
@@ -9,5 +12,11 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
 
 // The terminal takes UTF-8 as it is.
 void UseUtf8Output() {}
+
+size_t TerminalColumns() {
+  winsize size{};
+  if (!isatty(STDOUT_FILENO) || ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
+}
 
 }  // namespace orvane::host

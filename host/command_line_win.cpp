@@ -21,4 +21,11 @@ std::vector<std::string> Utf8Arguments(int, char**) {
 
 void UseUtf8Output() { SetConsoleOutputCP(CP_UTF8); }
 
+// Fails, giving 0, when standard output is not a console.
+size_t TerminalColumns() {
+  CONSOLE_SCREEN_BUFFER_INFO console{};
+  if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &console)) return 0;
+  return static_cast<size_t>(console.srWindow.Right - console.srWindow.Left + 1);
+}
+
 }  // namespace orvane::host

@@ -147,7 +147,7 @@ std::optional<CommandError> PrintAppendedRecords(const fs::path& log, uintmax_t 
   const size_t start = offset < bytes.size() ? static_cast<size_t>(offset) : bytes.size();
   const std::vector<LogRecord> records = ParseLog(std::string_view(bytes).substr(start));
   out << "log " << log.u8string() << ":\n";
-  PrintLogRecords(records, out);
+  PrintLogRecords(records, LogView{}, out);
   if (records.size() != kExpectedRecords) {
     return CommandError{kExitFailure, "the log got " + std::to_string(records.size()) +
                                           " records, not " + std::to_string(kExpectedRecords)};

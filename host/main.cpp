@@ -10,23 +10,18 @@
 #include "host/command_line.h"
 #include "host/demo_command.h"
 #include "host/info.h"
-#include "host/log_records.h"
+#include "host/log_command.h"
 
 namespace {
 
 using namespace orvane::host;
-
-constexpr char kLogUsage[] =
-    "usage: orvane-host log FILE\n"
-    "  Prints the records of a component log: each header line and the document lines\n"
-    "  below it, decoded from Windows-1251 to UTF-8.\n";
 
 constexpr char kUsage[] =
     "usage: orvane-host COMMAND ARGUMENTS   (orvane-host COMMAND --help for one command)\n"
     "  info LIBRARY                                              describe the component\n"
     "  call LIBRARY [--set NAME=VALUE ...] METHOD [ARGUMENT ...]  call one method\n"
     "  demo LIBRARY [FOLDER]                                     run a cashier's session\n"
-    "  log FILE                                                  print a log's records\n"
+    "  log [--xml] [--follow [--from-end]] FILE                  print a log's records\n"
     "ARGUMENT and VALUE: s:TEXT | f:PATH | b:true | b:false | i:NUMBER | empty\n"
     "exit codes: 0 done, 1 failed (library, file or component), 2 wrong command line\n";
 
@@ -42,17 +37,13 @@ int RunInfo(const std::vector<std::string>& arguments, std::ostream& out, std::o
   return PrintInfo(arguments[0], out, err);
 }
 
-int RunLog(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
-  return PrintLogFile(arguments[0], out, err);
-}
-
 constexpr size_t kAny = SIZE_MAX;
 
 constexpr Command kCommands[] = {
     {"info", kInfoUsage, 1, 1, RunInfo},
     {"call", kCallUsage, 2, kAny, RunCall},
     {"demo", kDemoUsage, 1, 2, RunDemo},
-    {"log", kLogUsage, 1, 1, RunLog},
+    {"log", kLogUsage, 1, 4, RunLog},
 };
 
 bool AsksForHelp(const std::vector<std::string>& words) {

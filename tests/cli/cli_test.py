@@ -57,8 +57,43 @@ SAMPLE_LOG_PRINTED = "\n".join([
     "",
 ])
 
+RECEIPT = '<?xml version="1.0"?><Receipt Cashier="Иванова А. А." Operation="sale">' \
+    '<Item Name="Хлеб ржаной" Price="45.00"/><Payment Cash="300.00"/></Receipt>'
+BROKEN_RECEIPT = '<Receipt><Item Name="Хлеб"></Receipt>'
+
+# A receipt on one line, a broken one, a text document and a record without a document.
+XML_LOG = CRLF.join([
+    header("Фискализация чека"),
+    RECEIPT.encode("cp1251"),
+    header("Фискализация чека"),
+    BROKEN_RECEIPT.encode("cp1251"),
+    header("Печать текста"),
+    "Итого".encode("cp1251"),
+    header("Закрытие смены"),
+    b"",
+])
+
+XML_LOG_PRINTED = "\n".join([
+    "record 1: ---------------Фискализация чека-----------------",
+    '  | <?xml version="1.0"?>',
+    '  | <Receipt Cashier="Иванова А. А." Operation="sale">',
+    '  |   <Item Name="Хлеб ржаной" Price="45.00"/>',
+    '  |   <Payment Cash="300.00"/>',
+    "  | </Receipt>",
+    "record 2: ---------------Фискализация чека-----------------",
+    "  ! not XML (</Receipt> closes <Item> at line 1, column 28), shown as written",
+    "  | " + BROKEN_RECEIPT,
+    "record 3: ---------------Печать текста-----------------",
+    "  ! not XML (no root element at line 1, column 1), shown as written",
+    "  | Итого",
+    "record 4: ---------------Закрытие смены-----------------",
+    "records: 4",
+    "",
+])
+
 FIXTURES = {
     "sample.log": SAMPLE_LOG,
+    "xml.log": XML_LOG,
     "empty.log": b"",
     "not-a-log.txt": b"hello\r\nworld\r\n",
     "not-a-library.dll": b"plain text, not a library\n",
@@ -133,12 +168,28 @@ CASES = {
     "log": [
         ("records decoded from Windows-1251", ["log", "{dir}/sample.log"], 0, SAMPLE_LOG_PRINTED, []),
         ("an empty log", ["log", "{dir}/empty.log"], 0, [r"^records: 0\n$"], []),
+        ("XML documents laid out, others as written with a note", ["log", "--xml", "{dir}/xml.log"],
+         0, XML_LOG_PRINTED, []),
+        # 40 columns leave 36 behind the margin; continuation lines are indented by 4 more.
+        ("XML wrapped at the width COLUMNS gives", ["log", "{dir}/xml.log", "--xml"], 0,
+         [r"  \| <Receipt Cashier=\"Иванова А. А.\"\n  \|     Operation=\"sale\">\n"
+          r"  \|   <Item Name=\"Хлеб ржаной\"\n  \|       Price=\"45.00\"/>\n"], [],
+         {"COLUMNS": "40"}),
+        ("without --xml a receipt stays on its line", ["log", "{dir}/xml.log"], 0,
+         [r"\n  \| <\?xml version=\"1.0\"\?><Receipt .*</Receipt>\n"], []),
     ],
     "errors": [
         ("no command", [], 2, [], [r"^orvane-host: no command given"]),
         ("unknown command", ["frobnicate", "{lib}"], 2, [], [r"^orvane-host: unknown command frobnicate"]),
         ("info without a library", ["info"], 2, [], [r"wrong number of arguments for info"]),
-        ("log with two files", ["log", "a", "b"], 2, [], [r"wrong number of arguments for log"]),
+        ("log with two files", ["log", "a", "b"], 2, [], [r"^orvane-host: more than one log file given"]),
+        ("log with options only", ["log", "--xml", "--follow"], 2, [], [r"^orvane-host: no log file given"]),
+        ("unknown log option", ["log", "--tail", "{dir}/sample.log"], 2, [],
+         [r"^orvane-host: unknown option --tail for log"]),
+        ("--from-end without --follow", ["log", "--from-end", "{dir}/sample.log"], 2, [],
+         [r"^orvane-host: --from-end needs --follow"]),
+        ("--follow of a folder fails at once", ["log", "--follow", "{dir}"], 1, [],
+         [r"^orvane-host: cannot read .*: it is a folder\n$"]),
         ("call without a method", ["call", "{lib}", "--set", "Logging=b:true"], 2, [], [r"no method given"]),
         ("--set without a value", ["call", "{lib}", "--set", "Logging", "GetVersion"], 2, [], [r"--set needs NAME=VALUE"]),
         ("unknown method", ["call", "{lib}", "Frobnicate"], 2, [], [r"^orvane-host: unknown method Frobnicate\n$"]),
@@ -171,7 +222,7 @@ CASES = {
             (["call", "--help"], r"call LIBRARY \[--set NAME=VALUE \.\.\.\] METHOD \[ARGUMENT \.\.\.\]\n"),
             (["call", "{lib}", "GetVersion", "--help"], "call"),
             (["demo", "-h"], r"demo LIBRARY \[FOLDER\]\n"),
-            (["log", "--help"], "log FILE\n"),
+            (["log", "--help"], r"log \[--xml\] \[--follow \[--from-end\]\] FILE\n"),
         ]
     ],
 }
@@ -194,6 +245,7 @@ def run(command, library, folder, case):
     arguments = [fill(word) for word in words]
     environment = dict(os.environ)
     environment.pop("DBUS_SESSION_BUS_ADDRESS", None)  # no desktop notices from the tests
+    environment.pop("COLUMNS", None)  # documents laid out at no width unless a case gives one
     environment.update({key: fill(value) for key, value in (extra[0] if extra else {}).items()})
     # Files rather than pipes: a server the emulator starts may hold a pipe open after the
     # program has ended, and reading to its end would wait for that server.

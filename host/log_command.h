@@ -1,0 +1,25 @@
+// `orvane-host log`: a log's records, once or as they arrive.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace orvane::host {
+
+constexpr char kLogUsage[] =
+    "usage: orvane-host log [--xml] [--follow [--from-end]] FILE\n"
+    "  Prints the records of a component log: each header line and the document lines\n"
+    "  below it, decoded from Windows-1251 to UTF-8.\n"
+    "  --xml       documents that are well-formed XML laid out one element per line,\n"
+    "              indented, wrapped at the terminal's width (COLUMNS, when set, stands\n"
+    "              for it); any other document as written, below a note saying why\n"
+    "  --follow    then each record appended, once it is whole, until Ctrl+C (exit code 0);\n"
+    "              a file not there yet is waited for, one replaced or shortened is read\n"
+    "              again from its start\n"
+    "  --from-end  with --follow: only the records appended from now on\n";
+
+// The command's arguments are those after "log"; the exit code.
+int RunLog(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+
+}  // namespace orvane::host

@@ -1,0 +1,253 @@
+#!/usr/bin/env python3
+"""Runs `orvane-host log --follow` on a log that grows, is cut short and is replaced while
+it runs, and checks what it prints and when.
+
+usage: follow_test.py GROUP HOST LIBRARY [EMULATOR ...]
+
+GROUP "component" appends through the component, in other processes, as a tester's
+application would; GROUP "writes" writes the log's bytes itself, to cut records where a
+reader could meet them. Each group ends the follower with Ctrl+C (SIGINT) and compares all
+it printed with what it must have printed, exactly once each and in order.
+"""
+import os
+import re
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+CRLF = b"\r\n"
+# Waiting for a program to start: a first Wine program in a prefix may take long.
+START_SECONDS = 90
+# Waiting for a record to appear: it should within about half a second; the margin is for a
+# loaded machine.
+RECORD_SECONDS = 10
+# Long enough for the follower to have printed a record it wrongly took for whole.
+HOLD_SECONDS = 2
+
+
+def header(title):
+    return b"-" * 15 + title.encode("cp1251") + b"-" * 17
+
+
+def shown_header(title):
+    return "-" * 15 + title + "-" * 17
+
+
+class Follower:
+    """orvane-host log --follow, its output in a file (a pipe could be held open by a
+    server the emulator starts), stopped with SIGINT or, failing that, killed."""
+
+    def __init__(self, command, marker):
+        self.marker = marker
+        self.out = tempfile.TemporaryFile()
+        self.err = tempfile.TemporaryFile()
+        self.process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=self.out,
+                                        stderr=self.err)
+
+    def text(self):
+        self.out.seek(0)
+        return self.out.read().decode("utf-8", "replace").replace("\r\n", "\n")
+
+    def errors(self):
+        self.err.seek(0)
+        return self.err.read().decode("utf-8", "replace")
+
+    def wait_for(self, expected, seconds):
+        """Seconds until the output holds `expected` (a string, or a pattern), or None."""
+        start = time.monotonic()
+        while time.monotonic() - start < seconds:
+            text = self.text()
+            if (expected in text) if isinstance(expected, str) else re.search(expected, text):
+                return time.monotonic() - start
+            if self.process.poll() is not None:
+                return None
+            time.sleep(0.05)
+        return None
+
+    def host_pids(self):
+        """The processes running this follower's command line. Under Wine the Windows
+        program may run apart from the process started here (a 64-bit one is started by a
+        launcher that waits for it), and it is the one that takes Ctrl+C."""
+        pids = []
+        for name in os.listdir("/proc"):
+            if not name.isdigit():
+                continue
+            try:
+                with open(f"/proc/{name}/cmdline", "rb") as file:
+                    if self.marker.encode() in file.read() and int(name) != os.getpid():
+                        pids.append(int(name))
+            except OSError:
+                pass
+        return pids or [self.process.pid]
+
+    def interrupt(self):
+        """The exit code after Ctrl+C, or None if the follower did not end."""
+        for pid in self.host_pids():
+            try:
+                os.kill(pid, signal.SIGINT)
+            except ProcessLookupError:
+                pass
+        try:
+            return self.process.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def close(self):
+        if self.process.poll() is None:
+            for pid in set(self.host_pids() + [self.process.pid]):
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+            self.process.wait(timeout=30)
+        self.out.close()
+        self.err.close()
+
+
+class Check:
+    def __init__(self):
+        self.failures = []
+
+    def that(self, condition, what):
+        print(("ok   " if condition else "FAIL ") + what)
+        if not condition:
+            self.failures.append(what)
+        return condition
+
+    def appears(self, follower, expected, what, seconds=RECORD_SECONDS):
+        elapsed = follower.wait_for(expected, seconds)
+        shown = f" ({elapsed:.2f} s)" if elapsed is not None else ""
+        return self.that(elapsed is not None, what + shown)
+
+    def stops(self, follower, expected):
+        code = follower.interrupt()
+        self.that(code == 0, f"Ctrl+C ends it with exit code 0 (got {code})")
+        text = follower.text()
+        if not self.that(text == expected, "it printed each record once, whole and in order"):
+            print("     expected:\n" + expected + "     printed:\n" + text)
+        self.that(follower.errors() == "", "nothing on standard error: " + follower.errors())
+
+
+def append(path, data):
+    with open(path, "ab") as file:
+        file.write(data)
+
+
+def component_group(host, library, folder, check):
+    """The component appends three receipts from other processes; the tester then deletes
+    the log and goes on."""
+    log = os.path.join(folder, "kkt.log")
+    documents = [f"Чек {n}\nИтого {n}5,00" for n in (1, 2, 3, 4)]
+
+    def append_receipt(number):
+        document = os.path.join(folder, f"receipt{number}.txt")
+        with open(document, "w", encoding="utf-8") as file:
+            file.write(documents[number - 1])
+        done = subprocess.run(host + ["call", library, "--set", "Logging=b:true",
+                                      "--set", "LoggingFile=s:" + log,
+                                      "PrintTextDocument", "s:x", "f:" + document],
+                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, timeout=120)
+        check.that(done.returncode == 0, f"receipt {number} appended")
+
+    def printed(number, shown_number):
+        lines = documents[number - 1].split("\n")
+        return (f"record {shown_number}: {shown_header('Печать текста')}\n"
+                + "".join(f"  | {line}\n" for line in lines))
+
+    waiting = f"-- waiting for {log}: it does not exist\n"
+    follower = Follower(host + ["log", "--follow", log], folder)
+    try:
+        if not check.appears(follower, waiting, "a log not there yet is waited for", START_SECONDS):
+            return
+        for number in (1, 2, 3):
+            append_receipt(number)
+            check.appears(follower, printed(number, number), f"receipt {number} appears whole")
+        os.remove(log)
+        check.appears(follower, re.compile(re.escape(waiting) + ".*" + re.escape(waiting), re.S),
+                      "the deleted log is waited for")
+        append_receipt(4)
+        again = f"-- {log} appeared again: reading it again from its start\n"
+        check.appears(follower, again + printed(4, 1), "the new log's receipt appears as record 1")
+        check.stops(follower, waiting + printed(1, 1) + printed(2, 2) + printed(3, 3)
+                    + waiting + again + printed(4, 1))
+    finally:
+        follower.close()
+
+
+def writes_group(host, library, folder, check):
+    """A record cut inside a line, a log replaced by another file, a log cut short, and
+    --from-end; documents laid out as XML."""
+    log = os.path.join(folder, "writes.log")
+    with open(log, "wb") as file:
+        file.write(header("Открытие смены") + CRLF)
+    receipt = '<Receipt Sum="45.00"><Item Name="Хлеб"/></Receipt>'.encode("cp1251")
+    cut = receipt.index(b"</Re") + 4
+
+    opened = f"record 1: {shown_header('Открытие смены')}\n"
+    receipt_printed = (f"record 2: {shown_header('Фискализация чека')}\n"
+                       '  | <Receipt Sum="45.00">\n  |   <Item Name="Хлеб"/>\n  | </Receipt>\n')
+    replaced = f"-- {log} was replaced: reading it again from its start\n"
+    text_printed = (f"record 1: {shown_header('Печать текста')}\n"
+                    "  ! not XML (no root element at line 1, column 1), shown as written\n"
+                    "  | Итого\n")
+    shrank = f"-- {log} shrank: reading it again from its start\n"
+    closed = f"record 1: {shown_header('Закрытие смены')}\n"
+
+    follower = Follower(host + ["log", "--follow", "--xml", log], folder)
+    try:
+        if not check.appears(follower, opened, "the record already there is printed",
+                             START_SECONDS):
+            return
+        append(log, header("Фискализация чека") + CRLF + receipt[:cut])
+        time.sleep(HOLD_SECONDS)
+        check.that("record 2" not in follower.text(), "a record cut inside a line is held back")
+        append(log, receipt[cut:] + CRLF)
+        check.appears(follower, receipt_printed,
+                      "the rest arrives: the receipt appears whole, laid out")
+
+        other = log + ".new"
+        with open(other, "wb") as file:
+            file.write(header("Печать текста") + CRLF + "Итого".encode("cp1251") + CRLF)
+        os.replace(other, log)
+        check.appears(follower, replaced + text_printed,
+                      "a log replaced by another file is read anew")
+
+        with open(log, "r+b") as file:
+            file.truncate(0)
+            file.write(header("Закрытие смены") + CRLF)
+        check.appears(follower, shrank + closed, "a log cut short is read anew")
+        check.stops(follower, opened + receipt_printed + replaced + text_printed + shrank + closed)
+    finally:
+        follower.close()
+
+    follower = Follower(host + ["log", "--follow", "--from-end", log], folder)
+    try:
+        start = f"-- following {log} from its end, after 1 record\n"
+        if not check.appears(follower, start, "--from-end skips the record there", START_SECONDS):
+            return
+        append(log, header("Открытие смены") + CRLF)
+        later = f"record 2: {shown_header('Открытие смены')}\n"
+        check.appears(follower, later,
+                      "--from-end: a new record appears with its number in the file")
+        check.stops(follower, start + later)
+    finally:
+        follower.close()
+
+
+GROUPS = {"component": component_group, "writes": writes_group}
+
+
+def main():
+    group, host, library, emulator = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
+    check = Check()
+    # The folder's name is unique, so it tells this run's programs from any other.
+    with tempfile.TemporaryDirectory(prefix="orvane-follow-") as folder:
+        GROUPS[group](emulator + [host], library, folder, check)
+    return 1 if check.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
