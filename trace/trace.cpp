@@ -1,6 +1,9 @@
 // The trace table, the log record's bytes and the log writer: the same on every platform.
 #include "trace/trace.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "trace/platform.h"
 #include "trace/testing.h"
 
@@ -19,35 +22,46 @@ bool NamesAFile(const WideString& path) {
   return !path.empty() && path.find(u'\0') == WideString::npos;
 }
 
-// Each line feed of text is stored as CR LF; every other byte as it is.
-void AppendLinesWithCrLf(std::string& record, std::string_view text) {
-  for (size_t lineFeed; (lineFeed = text.find('\n')) != std::string_view::npos;) {
-    record.append(text.data(), lineFeed);
-    record += kLineEnd;
-    text.remove_prefix(lineFeed + 1);
-  }
-  record += text;
+// A typical receipt fits the first block: one allocation per record as a rule.
+constexpr size_t kFirstDocumentRoom = 8192;
+
+// False when memory ran out: a record cut short is never written.
+bool FormLogRecord(std::string_view header, const WCHAR_T* document, RecordBuffer& record) {
+  const size_t room = header.size() + 2 * kLineEnd.size() + (document ? kFirstDocumentRoom : 0);
+  if (!record.Reserve(room)) return false;
+  record.Append(header);
+  record.Append(kLineEnd);
+  if (!document) return true;
+  if (!AppendDocument(document, record) || !record.Reserve(kLineEnd.size())) return false;
+  record.Append(kLineEnd);
+  return true;
 }
 
 }  // namespace
 
-std::string FormLogRecord(std::string_view header, const WideView* document) {
-  const std::string text = document ? WideToAnsi(*document) : std::string();
-  std::string record;
-  // One allocation as a rule: the header, the text, a CR for one byte in eight, line ends.
-  record.reserve(header.size() + text.size() + text.size() / 8 + 2 * kLineEnd.size());
-  record += header;
-  record += kLineEnd;
-  if (document) {
-    AppendLinesWithCrLf(record, text);
-    record += kLineEnd;
-  }
-  return record;
+bool RecordBuffer::Reserve(size_t bytes) {
+  if (capacity_ - size_ >= bytes) return true;
+  const size_t capacity = std::max(size_ + bytes, 2 * capacity_);
+  void* grown = std::realloc(block_.get(), capacity);
+  if (!grown) return false;
+  block_.release();
+  block_.reset(static_cast<char*>(grown));
+  capacity_ = capacity;
+  return true;
 }
 
-void WriteTraceRecord(const WideString& path, std::string_view header, const WideView* document,
+void RecordBuffer::Append(std::string_view bytes) {
+  std::memcpy(end(), bytes.data(), bytes.size());
+  size_ += bytes.size();
+}
+
+void WriteTraceRecord(const WideString& path, std::string_view header, const WCHAR_T* document,
                       TrayTarget tray) {
-  if (NamesAFile(path) && AppendToLogFile(path, FormLogRecord(header, document))) return;
+  RecordBuffer record;
+  if (NamesAFile(path) && FormLogRecord(header, document, record) &&
+      AppendToLogFile(path, record.bytes())) {
+    return;
+  }
   trayBalloon(tray.window, tray.icon, kLogAccessNotice);
 }
 

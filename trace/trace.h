@@ -66,17 +66,22 @@ struct ConsoleHandles {
   bool owned = false;
 };
 
-// The log record's bytes: header, CR LF and, with a document, its 8-bit text (each line
-// feed stored as CR LF) and CR LF.
-std::string FormLogRecord(std::string_view header, const WideView* document);
-
-// Appends one record to the file at path; on any failure to store it the log-access
-// balloon is shown. Nothing is reported back.
-void WriteTraceRecord(const WideString& path, std::string_view header, const WideView* document,
+// Appends one record to the file at path: the header, CR LF and, with a document (a host
+// string, read up to its terminator), its 8-bit text with each line feed stored as CR LF,
+// and CR LF. On any failure to form or store it the log-access balloon is shown. Nothing
+// is reported back.
+void WriteTraceRecord(const WideString& path, std::string_view header, const WCHAR_T* document,
                       TrayTarget tray);
 
-// The text in the system's 8-bit code page.
-std::string WideToAnsi(WideView text);
+// The text in the system's 8-bit code page, in place of what ansi held; its capacity is
+// used again, so a buffer kept from call to call is not allocated anew.
+void WideToAnsi(WideView text, std::string& ansi);
+
+inline std::string WideToAnsi(WideView text) {
+  std::string ansi;
+  WideToAnsi(text, ansi);
+  return ansi;
+}
 
 // Shows the document and the prompt, waits for a completed input line, releases the console.
 void EchoToConsole(ConsoleHandles& console, WideView document);
