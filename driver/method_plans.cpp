@@ -1,3 +1,5 @@
+// The table of fixed outputs, and the method plans made from it, the method table and the
+// trace table when the component is compiled.
 #include "driver/method_plans.h"
 
 #include <array>
@@ -14,9 +16,9 @@ namespace {
 // One fixed value: a scalar set in place (value and type code) or a string handed to the
 // host in a block from its memory manager.
 struct FixedValue {
-  TYPEVAR type;
-  int16_t number;
-  WideView text;
+  TYPEVAR type;    // VTYPE_UI1, VTYPE_I2, VTYPE_BOOL or VTYPE_PWSTR
+  int16_t number;  // the byte, the integer or the flag
+  WideView text;   // the string of a VTYPE_PWSTR value
 };
 
 struct FixedOutput {
@@ -31,7 +33,8 @@ constexpr FixedValue Flag(bool flag) { return {VTYPE_BOOL, flag, {}}; }
 constexpr FixedValue Text(WideView text) { return {VTYPE_PWSTR, 0, text}; }
 
 // Methods that write no parameter (OperationFN, PrintCheckDepositExcavation,
-// PrintTextDocument) have no entry. Entries of one method stand in the order they are written.
+// PrintTextDocument) have no entry. A call sets a method's scalars, then hands over its
+// strings, each in the order of its entries here.
 constexpr FixedOutput kFixedOutputs[] = {
     {kGetDescription, 0, Text(u"Эмулятор ККТ с передачей данных.")},
     {kGetDescription, 1, Text(u"Драйвер эмулятора ККТ.")},
@@ -43,7 +46,7 @@ constexpr FixedOutput kFixedOutputs[] = {
 
     {kGetLineWidth, 1, Byte(55)},
     {kGetDataKKT, 1, Text(kKktDataDocument)},
-    // The status document comes first, then the three counters.
+    // The status document and the three counters.
     {kGetCurrentStatus, 4, Text(kStatusDocument)},
     {kGetCurrentStatus, 1, Byte(1)},
     {kGetCurrentStatus, 2, Byte(1)},

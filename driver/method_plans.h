@@ -13,20 +13,6 @@
 
 namespace orvane {
 
-// One fixed value: a scalar set in place (value and type code) or a string handed to
-// the host in a block from its memory manager.
-struct FixedValue {
-  TYPEVAR type;    // VTYPE_UI1, VTYPE_I2, VTYPE_BOOL or VTYPE_PWSTR
-  int16_t number;  // the byte, the integer or the flag
-  WideView text;   // the string of a VTYPE_PWSTR value
-};
-
-struct FixedOutput {
-  long method;
-  int param;
-  FixedValue value;
-};
-
 // A fixed output as a call writes it: the scalars are set in place first, then the strings
 // are handed over, each kind in the order of the table of fixed outputs. The parameters are
 // distinct, so the host sees the same values as in the table's order.
