@@ -315,9 +315,9 @@ template <bool kHostText>
 #undef ORVANE_PASS
 #undef ORVANE_BLOCK_CODE
 
-// The first piece of a document fits a typical receipt; each next one is as large as the
-// record so far, so the record's block doubles.
-constexpr size_t kFirstPieceUnits = 4096;
+// The least room a piece of a document is converted into; a piece takes all the room there
+// is, two bytes a unit and a block to spare, and the record's block doubles when it runs short.
+constexpr size_t kLeastRoom = 1024;
 
 }  // namespace
 
@@ -328,8 +328,11 @@ void WideToAnsi(WideView text, std::string& ansi) {
 }
 
 bool AppendDocument(const WCHAR_T* document, RecordBuffer& record) {
-  for (size_t piece = kFirstPieceUnits;; piece = record.bytes().size()) {
-    if (!record.Reserve(2 * piece + kLargestBlock)) return false;
+  for (;;) {
+    if (record.Room() < kLeastRoom && !record.Reserve(record.bytes().size() + kLeastRoom)) {
+      return false;
+    }
+    const size_t piece = (record.Room() - kLargestBlock) / 2;
     const Progress done = Convert<true>(document, piece, record.end());
     record.MoveEndTo(done.out);
     if (done.ended) return true;

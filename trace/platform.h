@@ -20,6 +20,7 @@ class RecordBuffer {
   bool Reserve(size_t bytes);
   // Within reserved room.
   void Append(std::string_view bytes);
+  size_t Room() const { return capacity_ - size_; }
   char* end() { return block_.get() + size_; }
   void MoveEndTo(char* end) { size_ = static_cast<size_t>(end - block_.get()); }
   std::string_view bytes() const { return {block_.get(), size_}; }

@@ -1,4 +1,4 @@
-// The trace table, the log record's bytes and the log writer: the same on every platform.
+// The log record's bytes and the log writer: the same on every platform.
 #include "trace/trace.h"
 
 #include <algorithm>
@@ -40,7 +40,7 @@ bool FormLogRecord(std::string_view header, const WCHAR_T* document, RecordBuffe
 }  // namespace
 
 bool RecordBuffer::Reserve(size_t bytes) {
-  if (capacity_ - size_ >= bytes) return true;
+  if (Room() >= bytes) return true;
   const size_t capacity = std::max(size_ + bytes, 2 * capacity_);
   void* grown = std::realloc(block_.get(), capacity);
   if (!grown) return false;
