@@ -11,7 +11,8 @@ namespace {
 void TraceOperation(COrvane& driver, const TraceEntry& entry, const tVariant* params) {
   const bool hasDocument = entry.documentParam >= 0;
   // The log reads the document in the pass that forms its record, up to the terminator.
-  const WCHAR_T* document = hasDocument ? StringParameterText(params[entry.documentParam]) : nullptr;
+  const WCHAR_T* document =
+      hasDocument ? StringParameterText(params[entry.documentParam]) : nullptr;
   if (driver.logging) WriteTraceRecord(driver.loggingFile, entry.header, document, driver.tray());
   // The echo depends on its own flag alone, not on the log or its outcome.
   if (hasDocument && driver.outputToConsole) EchoToConsole(driver.console, ViewOf(document));

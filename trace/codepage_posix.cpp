@@ -75,9 +75,9 @@ bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 // Documents are mostly ASCII and Russian letters, which map to bytes by arithmetic alone:
 // a block of sixteen or thirty-two units at a time in vector registers, with no branch per
-// unit. Any other unit in a
-// block is looked up in the byte table in place; only a line feed of a record, a surrogate
-// and the terminator leave the block to the loop unit by unit.
+// unit. Any other unit in a block is looked up in the byte table in place, and a line feed
+// of a record or a surrogate pair moves the rest of the block's bytes by one; only the
+// terminator and a pair split by the block's end leave the block to the loop unit by unit.
 constexpr size_t kLargestBlock = 32;
 
 // What a block's vector code reports: one bit (or, with AVX2, two) per unit that is neither
@@ -96,7 +96,6 @@ struct Sse2 {
     return _mm_cmpeq_epi16(_mm_subs_epu16(units, _mm_set1_epi16(limit)), _mm_setzero_si128());
   }
 
-  // Clean lanes (all ones) of eight units; bytes the converted units, in sixteen-bit lanes.
   ORVANE_BLOCK_CODE("sse2") __m128i Load(const char16_t* in) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
   }
@@ -105,6 +104,7 @@ struct Sse2 {
     return _mm_movemask_epi8(_mm_cmpeq_epi16(units, _mm_setzero_si128())) != 0;
   }
 
+  // Clean lanes (all ones) of eight units; bytes the converted units, in sixteen-bit lanes.
   template <bool kHostText>
   ORVANE_BLOCK_CODE("sse2") __m128i Half(__m128i units, __m128i& bytes) {
     __m128i ascii = AtMost(units, 0x7F);
@@ -130,7 +130,8 @@ struct Sse2 {
     const __m128i cleanHigh = Half<kHostText>(Load(in + 8), high);
     // Unclean lanes saturate to some byte; they are written over afterwards.
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(low, high));
-    return ~static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(cleanLow, cleanHigh))) & 0xFFFF;
+    const __m128i clean = _mm_packs_epi16(cleanLow, cleanHigh);
+    return ~static_cast<uint32_t>(_mm_movemask_epi8(clean)) & 0xFFFF;
   }
 };
 
@@ -142,7 +143,6 @@ struct Avx2 {
     return _mm256_cmpeq_epi16(_mm256_min_epu16(units, _mm256_set1_epi16(limit)), units);
   }
 
-  // Clean lanes (all ones) of sixteen units; bytes the converted units, in sixteen-bit lanes.
   ORVANE_BLOCK_CODE("avx2") __m256i Load(const char16_t* in) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
   }
@@ -151,13 +151,15 @@ struct Avx2 {
     return _mm256_movemask_epi8(_mm256_cmpeq_epi16(units, _mm256_setzero_si256())) != 0;
   }
 
+  // Clean lanes (all ones) of sixteen units; bytes the converted units, in sixteen-bit lanes.
   template <bool kHostText>
   ORVANE_BLOCK_CODE("avx2") __m256i Half(__m256i units, __m256i& bytes) {
     __m256i ascii = AtMost(units, 0x7F);
     if (kHostText) ascii = _mm256_andnot_si256(AtMost(units, 0x0A), ascii);
     const __m256i fromLetter = _mm256_sub_epi16(units, _mm256_set1_epi16(kFirstAlphabetLetter));
     const __m256i letter = AtMost(fromLetter, kAlphabetLetters - 1);
-    bytes = _mm256_sub_epi16(units, _mm256_andnot_si256(ascii, _mm256_set1_epi16(kAlphabetToByte)));
+    const __m256i alphabetShift = _mm256_set1_epi16(kAlphabetToByte);
+    bytes = _mm256_sub_epi16(units, _mm256_andnot_si256(ascii, alphabetShift));
     return _mm256_or_si256(ascii, letter);
   }
 
@@ -201,11 +203,12 @@ struct Progress {
 // each line feed is stored as CR LF. Otherwise exactly units units, zeros and line feeds
 // included, one byte each at most.
 //
-// A host string's length is not known, so its blocks are read whole from 32-byte boundaries
-// on: such a read never crosses into another page, though it may read past the terminator
-// into the rest of the host's block. Those units are never used, and each lane's bit of the
-// mask depends on that lane alone, so Valgrind follows it; address checking is off for that
-// reason alone (in both passes, which share this code).
+// A host string's length is not known, so its blocks are read whole, each from a boundary of
+// its own size: such a read never crosses into another page, though it may read past the
+// terminator into the rest of the host's block (never a whole half-block past it). Those
+// units are never used, and each lane's bit of the mask depends on that lane alone, so
+// Valgrind follows it; address checking is off for that reason alone (in both passes,
+// which share this code).
 template <class Isa, bool kHostText>
 [[gnu::no_sanitize_address]] inline Progress ConvertUnits(const char16_t* in, size_t units,
                                                           char* out) {
@@ -284,11 +287,10 @@ template <class Isa, bool kHostText>
 // processor's own answer (a load and a test). SSE2 is the x86-64 baseline; 32-bit x86 has it
 // only behind the same check. Each is flattened: the loop and its block code are compiled
 // into it for its own instruction set.
-#define ORVANE_PASS(name, isa, instructions, hostText)                                       \
-  [[gnu::target(instructions), gnu::flatten, gnu::noinline, gnu::no_sanitize_address]]    \
-  Progress name(                                                                             \
-      const char16_t* in, size_t units, char* out) {                                         \
-    return ConvertUnits<isa, hostText>(in, units, out);                                      \
+#define ORVANE_PASS(name, isa, instructions, hostText)                                  \
+  [[gnu::target(instructions), gnu::flatten, gnu::noinline, gnu::no_sanitize_address]] \
+  Progress name(const char16_t* in, size_t units, char* out) {                          \
+    return ConvertUnits<isa, hostText>(in, units, out);                                 \
   }
 
 #if defined(__x86_64__) || defined(__i386__)

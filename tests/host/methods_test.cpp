@@ -155,8 +155,8 @@ TEST_P(CallSlotTest, AnswersTheMethodsItServes) {
 // log record. The array holds exactly the records passed, so a record too many is written
 // or read outside it.
 TEST_F(ComponentTest, ShortParameterArraysAreRefusedUntouched) {
-  const std::filesystem::path log = std::filesystem::temp_directory_path() /
-                                    ("orvane-short-" + std::to_string(std::random_device()()) + ".log");
+  const std::string name = "orvane-short-" + std::to_string(std::random_device()()) + ".log";
+  const std::filesystem::path log = std::filesystem::temp_directory_path() / name;
   std::u16string logPath = log.u16string();
   Variant path = StringVariant(logPath);
   Variant on = BoolVariant(true);
