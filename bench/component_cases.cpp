@@ -1,5 +1,6 @@
 #include "bench/component_cases.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -196,6 +197,29 @@ void TimeWideToAnsi(benchmark::State& state, const std::u16string& text) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
+// The conversion alone: into a buffer kept from call to call, so that nothing is allocated.
+void TimeWideToAnsiIntoBuffer(benchmark::State& state, const std::u16string& text) {
+  std::string ansi;
+  WideToAnsi(text, ansi);
+  for (auto _ : state) {
+    WideToAnsi(text, ansi);
+    benchmark::DoNotOptimize(ansi.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+// Its floor: every unit cut to its low byte, copied into the same kind of kept buffer.
+void TimeTruncationIntoBuffer(benchmark::State& state, const std::u16string& text) {
+  std::string bytes(text.size(), '\0');
+  for (auto _ : state) {
+    std::copy(text.begin(), text.end(), bytes.begin());
+    benchmark::DoNotOptimize(bytes.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
 // The plainest narrowing: every unit cut to its low byte, by the string's own constructor.
 void TimeTruncation(benchmark::State& state, const std::u16string& text) {
   for (auto _ : state) {
@@ -227,6 +251,10 @@ constexpr const char* kParameters = "GetParameters";
 constexpr const char* kParametersFloor = "AllocMemory+copy, GetParameters bytes";
 constexpr const char* kCodePage = "WideToAnsi, 1 MiB mixed text";
 constexpr const char* kCodePageFloor = "truncation to bytes, 1 MiB";
+constexpr const char* kCodePageInBuffer = "WideToAnsi into a kept buffer, 1 MiB mixed text";
+constexpr const char* kCodePageInBufferFloor = "truncation into a kept buffer, 1 MiB mixed";
+constexpr const char* kCodePageSigns = "WideToAnsi into a kept buffer, 1 MiB with signs";
+constexpr const char* kCodePageSignsFloor = "truncation into a kept buffer, 1 MiB signs";
 constexpr const char* kBigLog = "CheckFiscalization 1 KiB, 4 GiB log";
 constexpr const char* kEmptyLog = "CheckFiscalization 1 KiB, empty log";
 
@@ -284,6 +312,16 @@ std::vector<RatioRow> RegisterComponentCases(const host::AddinLibrary& library,
       ->Unit(benchmark::kMicrosecond);
   add(kCodePageFloor, [mixedText](benchmark::State& state) { TimeTruncation(state, *mixedText); })
       ->Unit(benchmark::kMicrosecond);
+  const auto signedText = std::make_shared<const std::u16string>(ReceiptWithSigns(kMiB));
+  for (const auto& [name, floorName, text] :
+       {std::tuple{kCodePageInBuffer, kCodePageInBufferFloor, mixedText},
+        std::tuple{kCodePageSigns, kCodePageSignsFloor, signedText}}) {
+    add(name, [text = text](benchmark::State& state) { TimeWideToAnsiIntoBuffer(state, *text); })
+        ->Unit(benchmark::kMicrosecond);
+    add(floorName, [text = text](benchmark::State& state) {
+      TimeTruncationIntoBuffer(state, *text);
+    })->Unit(benchmark::kMicrosecond);
+  }
 
   add(kBigLog, [&library, &logFolder](benchmark::State& state) {
     TimeTracedReceipt(state, library, logFolder, kTypicalReceiptChars, kBigLogBytes);
@@ -306,6 +344,8 @@ std::vector<RatioRow> RegisterComponentCases(const host::AddinLibrary& library,
     rows.push_back({size.measurement, size.floor, Goal::kTimeAtMost, 1.3});
   }
   rows.push_back({kCodePage, kCodePageFloor, Goal::kThroughputAtLeast, 0.5});
+  rows.push_back({kCodePageInBuffer, kCodePageInBufferFloor, Goal::kThroughputAtLeast, 0.5});
+  rows.push_back({kCodePageSigns, kCodePageSignsFloor, Goal::kThroughputAtLeast, 0.5});
   rows.push_back({kBigLog, kEmptyLog, Goal::kTimeAtMost, 1.1});
   return rows;
 }

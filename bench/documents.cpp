@@ -29,4 +29,12 @@ std::u16string MixedReceipt(size_t characters) {
   return text;
 }
 
+std::u16string ReceiptWithSigns(size_t characters) {
+  constexpr char16_t kSigns[] = {u'№', u'«', u'»', u'—'};
+  constexpr size_t kEvery = 40;
+  std::u16string text = MixedReceipt(characters);
+  for (size_t i = kEvery - 1; i < text.size(); i += kEvery) text[i] = kSigns[(i / kEvery) % 4];
+  return text;
+}
+
 }  // namespace orvane::bench

@@ -12,4 +12,9 @@ namespace orvane::bench {
 // byte in the log's code page, so the log holds `characters` bytes of it plus a CR per line.
 std::u16string MixedReceipt(size_t characters);
 
+// The same receipt with one character outside ASCII and the Russian alphabet (№, «, », —,
+// in turn) in place of every fortieth: receipts carry such signs, and each one stops a
+// block of letters from converting by arithmetic alone.
+std::u16string ReceiptWithSigns(size_t characters);
+
 }  // namespace orvane::bench

@@ -48,8 +48,9 @@ bool SetVariantString(IMemoryManager* memoryManager, WideView text, tVariant* va
   return true;
 }
 
-WideView StringParameter(const tVariant& value) {
-  return value.vt == VTYPE_PWSTR ? ViewOf(value.pwstrVal) : WideView();
+const WCHAR_T* StringParameterText(const tVariant& value) {
+  static constexpr WCHAR_T kEmpty[] = u"";
+  return value.vt == VTYPE_PWSTR && value.pwstrVal ? value.pwstrVal : kEmpty;
 }
 
 }  // namespace orvane

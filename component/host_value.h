@@ -44,7 +44,12 @@ inline void SetVariantEmpty(tVariant* value) {
   value->vt = VTYPE_EMPTY;
 }
 
+// The zero-terminated text a parameter holds; the empty text for a parameter without one.
+const WCHAR_T* StringParameterText(const tVariant& value);
+
 // The text a parameter holds up to its terminator; a parameter without a string is empty.
-WideView StringParameter(const tVariant& value);
+inline WideView StringParameter(const tVariant& value) {
+  return ViewOf(StringParameterText(value));
+}
 
 }  // namespace orvane

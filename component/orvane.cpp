@@ -94,13 +94,13 @@ bool COrvane::GetParamDefValue(const long methodNum, const long paramNum, tVaria
 
 bool COrvane::HasRetVal(const long methodNum) { return MethodHasResult(methodNum); }
 
-bool COrvane::CallAsProc(const long methodNum, tVariant* params, const long /*count*/) {
-  return CallDriverProc(*this, methodNum, params);
+bool COrvane::CallAsProc(const long methodNum, tVariant* params, const long count) {
+  return CallDriverProc(*this, methodNum, params, count);
 }
 
 bool COrvane::CallAsFunc(const long methodNum, tVariant* result, tVariant* params,
-                         const long /*count*/) {
-  return CallDriverFunc(*this, methodNum, result, params);
+                         const long count) {
+  return CallDriverFunc(*this, methodNum, result, params, count);
 }
 
 void COrvane::SetLocale(const WCHAR_T* locale) {

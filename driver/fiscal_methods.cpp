@@ -1,31 +1,28 @@
-// The fiscal operations of the emulated register: fixed results and outputs, and for six
-// of them a trace (log record, and for the three that carry a document a console echo).
+// What the fiscal operations do beyond their fixed outputs: two of them hand over a
+// document, and six leave a trace (a log record, and for the three that carry a document a
+// console echo). Their results and scalar outputs are set by RunFiscalMethod.
 #include "component/host_value.h"
-#include "driver/fixed_outputs.h"
 #include "driver/methods.h"
 
 namespace orvane {
 
 namespace {
 
-// Runs after the result and outputs are complete; nothing here changes them.
 void TraceOperation(COrvane& driver, const TraceEntry& entry, const tVariant* params) {
   const bool hasDocument = entry.documentParam >= 0;
-  const WideView document = hasDocument ? StringParameter(params[entry.documentParam]) : WideView();
-  if (driver.logging) {
-    WriteTraceRecord(driver.loggingFile, entry.header, hasDocument ? &document : nullptr,
-                     driver.tray());
-  }
+  // The log reads the document in the pass that forms its record, up to the terminator.
+  const WCHAR_T* document =
+      hasDocument ? StringParameterText(params[entry.documentParam]) : nullptr;
+  if (driver.logging) WriteTraceRecord(driver.loggingFile, entry.header, document, driver.tray());
   // The echo depends on its own flag alone, not on the log or its outcome.
-  if (hasDocument && driver.outputToConsole) EchoToConsole(driver.console, document);
+  if (hasDocument && driver.outputToConsole) EchoToConsole(driver.console, ViewOf(document));
 }
 
 }  // namespace
 
-bool RunFiscalMethod(COrvane& driver, long method, tVariant* result, tVariant* params) {
-  SetVariantBool(result, true);
-  const bool delivered = WriteFixedOutputs(driver.memoryManager, method, params);
-  if (const TraceEntry* entry = FindTraceEntry(method)) TraceOperation(driver, *entry, params);
+bool FinishFiscalMethod(COrvane& driver, const MethodPlan& plan, tVariant* params) {
+  const bool delivered = plan.textCount == 0 || HandOverTexts(driver.memoryManager, plan, params);
+  if (plan.trace) TraceOperation(driver, *plan.trace, params);
   return delivered;
 }
 

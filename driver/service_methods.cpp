@@ -2,7 +2,6 @@
 // None of them looks at connected: they behave alike before, during and after a session.
 #include "component/host_value.h"
 #include "driver/documents.h"
-#include "driver/fixed_outputs.h"
 #include "driver/methods.h"
 #include "registry/registry.h"
 
@@ -28,12 +27,13 @@ bool AnswerIntoStringParameter(COrvane& driver, tVariant& param, DocumentBuilder
 
 }  // namespace
 
-void Connect(COrvane& driver, tVariant* result) {
+bool Connect(COrvane& driver, tVariant* result) {
   driver.connected = true;
   // Reloaded on every Connect; the balloon depends on nothing but the icon and window.
   driver.trayIcon = LoadTrayIcon(driver.moduleHandle);
   ShowTrayBalloon(driver.trayWindow, driver.trayIcon, kConnectedNotice);
   SetVariantBool(result, driver.connected);
+  return true;
 }
 
 void Disconnect(COrvane& driver) {
@@ -45,8 +45,8 @@ bool GetVersion(COrvane& driver, tVariant* result) {
   return SetVariantString(driver.memoryManager, kDriverVersion, result);
 }
 
-bool GetDescription(COrvane& driver, tVariant* params) {
-  return WriteFixedOutputs(driver.memoryManager, kGetDescription, params);
+bool GetDescription(COrvane& driver, const MethodPlan& plan, tVariant* params) {
+  return WriteFixedOutputs(driver.memoryManager, plan, params);
 }
 
 bool GetMoreActions(COrvane& driver, tVariant* params) {
@@ -61,16 +61,23 @@ bool GetDriverDescription(COrvane& driver, tVariant* params) {
   return AnswerIntoStringParameter(driver, params[0], BuildDriverDescriptionXml);
 }
 
-bool SetParameters(COrvane& driver, const tVariant* params) {
-  if (params[0].vt != VTYPE_PWSTR) return false;
+bool SetParameters(COrvane& driver, const tVariant* params, tVariant* result) {
+  if (params[0].vt != VTYPE_PWSTR) return false;  // a function's result stays as it came
   // WriteProperty refuses -1 and a non-string value for a string property; the host's
   // layer is not told, as with a property set directly.
   WriteProperty(driver, FindPropertyNumber(params[0].pwstrVal), &params[1]);
+  if (result) SetVariantBool(result, true);
   return true;
 }
 
-void TestDevice(tVariant* result) { SetVariantBool(result, true); }
+bool TestDevice(tVariant* result) {
+  SetVariantBool(result, true);
+  return true;
+}
 
-void GetInterfaceRevision(tVariant* result) { SetVariantShort(result, kInterfaceRevision); }
+bool GetInterfaceRevision(tVariant* result) {
+  SetVariantShort(result, kInterfaceRevision);
+  return true;
+}
 
 }  // namespace orvane

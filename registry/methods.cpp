@@ -57,17 +57,6 @@ constexpr const WCHAR_T* kRussianNames[kMethodCount] = {
 
 constexpr NameTable kMethods = {kEnglishNames, kRussianNames, kMethodCount};
 
-struct MethodShape {
-  long paramCount;
-  bool hasResult;
-};
-
-constexpr MethodShape kShapes[kMethodCount] = {
-    {1, true},  {1, false}, {0, true},  {7, false}, {1, false}, {1, false}, {2, true},
-    {2, true},  {0, false}, {0, true},  {1, false}, {2, true},  {2, true},  {5, true},
-    {3, true},  {5, true},  {5, true},  {3, true},  {7, true},  {2, true},  {6, true},
-};
-
 // The default of TestDevice's two parameters: the library's own constant, never the host's.
 constexpr WCHAR_T kEmptyDefault[] = u"";
 
@@ -79,9 +68,11 @@ long FindMethodNumber(const WCHAR_T* name) { return FindName(kMethods, name); }
 
 const WCHAR_T* MethodName(long number, long alias) { return NameOf(kMethods, number, alias); }
 
-long MethodParamCount(long number) { return InTable(number) ? kShapes[number].paramCount : 0; }
+long MethodParamCount(long number) {
+  return InTable(number) ? kMethodShapes[number].paramCount : 0;
+}
 
-bool MethodHasResult(long number) { return InTable(number) && kShapes[number].hasResult; }
+bool MethodHasResult(long number) { return InTable(number) && kMethodShapes[number].hasResult; }
 
 bool MethodParamDefault(long number, long param, tVariant* value) {
   if (!value) return false;

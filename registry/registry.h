@@ -38,6 +38,19 @@ enum MethodNumber : long {
   kMethodCount,
 };
 
+// How many parameters a method takes and whether it returns a value, by method number: the
+// registry answers the host's questions from it, and the call slots check each call against it.
+struct MethodShape {
+  long paramCount;
+  bool hasResult;
+};
+
+inline constexpr MethodShape kMethodShapes[kMethodCount] = {
+    {1, true},  {1, false}, {0, true},  {7, false}, {1, false}, {1, false}, {2, true},
+    {2, true},  {0, false}, {0, true},  {1, false}, {2, true},  {2, true},  {5, true},
+    {3, true},  {5, true},  {5, true},  {3, true},  {7, true},  {2, true},  {6, true},
+};
+
 // Number of the property or method named exactly so (English names first), or -1.
 long FindPropertyNumber(const WCHAR_T* name);
 long FindMethodNumber(const WCHAR_T* name);

@@ -1,9 +1,15 @@
 // The 8-bit code page on Linux: the system has no ANSI code page, so the log uses
-// Windows-1251, the code page of the trace headers.
-#include <algorithm>
+// Windows-1251, the code page of the trace headers. One forward pass over the text converts
+// it; for a log record the same pass finds the host string's terminator and stores each
+// line feed as CR LF, straight into the record.
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+#include "trace/platform.h"
 #include "trace/trace.h"
 
 namespace orvane {
@@ -23,71 +29,317 @@ constexpr char16_t kUpperHalf[64] = {
     0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,  // 0xB0
     0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,  // 0xB8
 };
-constexpr unsigned char kUpperHalfFirstByte = 0x80;
+constexpr unsigned kUpperHalfFirstByte = 0x80;
 constexpr char16_t kFirstAlphabetLetter = 0x0410;  // А
-constexpr char16_t kLastAlphabetLetter = 0x044F;   // я
-constexpr unsigned char kFirstAlphabetByte = 0xC0;
+constexpr char16_t kAlphabetLetters = 0x40;        // А to я
+constexpr unsigned kFirstAlphabetByte = 0xC0;
 constexpr char16_t kAlphabetToByte = kFirstAlphabetLetter - kFirstAlphabetByte;
+
+// The byte of every 16-bit unit, found in two steps: the unit's high byte picks a page of
+// 256 bytes, its low byte the byte. Units of high bytes that hold no character of the code
+// page share one page of replacements. Made from kUpperHalf when the component is compiled.
+struct ByteTable {
+  uint8_t pageOf[256];
+  char pages[5][256];  // replacements, then ASCII and Latin-1, Cyrillic, two of punctuation
+};
+
+constexpr ByteTable MakeByteTable() {
+  ByteTable table{};
+  for (auto& page : table.pages) {
+    for (char& byte : page) byte = kMissingCharacter;
+  }
+  uint8_t pagesUsed = 1;
+  const auto set = [&table, &pagesUsed](char16_t unit, unsigned byte) {
+    uint8_t& page = table.pageOf[unit >> 8];
+    if (page == 0) page = pagesUsed++;  // past the pages there are, the build stops
+    table.pages[page][unit & 0xFF] = static_cast<char>(byte);
+  };
+  for (char16_t unit = 0; unit < 0x80; ++unit) set(unit, unit);
+  for (char16_t letter = 0; letter < kAlphabetLetters; ++letter) {
+    set(kFirstAlphabetLetter + letter, kFirstAlphabetByte + letter);
+  }
+  for (unsigned index = 0; index < 64; ++index) {
+    if (kUpperHalf[index] != 0) set(kUpperHalf[index], kUpperHalfFirstByte + index);
+  }
+  return table;
+}
+
+constexpr ByteTable kByteTable = MakeByteTable();
+
+char ToWindows1251(char16_t unit) {
+  return kByteTable.pages[kByteTable.pageOf[unit >> 8]][unit & 0xFF];
+}
 
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-bool IsAlphabetLetter(char16_t unit) {
-  return unit >= kFirstAlphabetLetter && unit <= kLastAlphabetLetter;
-}
+// Documents are mostly ASCII and Russian letters, which map to bytes by arithmetic alone:
+// a block of sixteen or thirty-two units at a time in vector registers, with no branch per
+// unit. Any other unit in a block is looked up in the byte table in place, and a line feed
+// of a record or a surrogate pair moves the rest of the block's bytes by one; only the
+// terminator and a pair split by the block's end leave the block to the loop unit by unit.
+constexpr size_t kLargestBlock = 32;
 
-char ToWindows1251(char16_t unit) {
-  if (unit < 0x80) return static_cast<char>(unit);
-  if (IsAlphabetLetter(unit)) return static_cast<char>(unit - kAlphabetToByte);
-  for (unsigned index = 0; index < sizeof kUpperHalf / sizeof kUpperHalf[0]; ++index) {
-    if (kUpperHalf[index] == unit) return static_cast<char>(kUpperHalfFirstByte + index);
+// What a block's vector code reports: one bit (or, with AVX2, two) per unit that is neither
+// ASCII nor a letter, and for a host string also each zero, line feed and control below it.
+// The bytes it writes, one per unit, hold the conversion of every other unit.
+#define ORVANE_BLOCK_CODE(isa) [[gnu::target(isa), gnu::no_sanitize_address]] static inline
+
+#if defined(__x86_64__) || defined(__i386__)
+
+struct Sse2 {
+  static constexpr size_t kUnits = 16;
+  static constexpr unsigned kBitsPerUnit = 1;
+
+  // Unsigned unit <= limit for each lane, with SSE2's saturating subtraction.
+  ORVANE_BLOCK_CODE("sse2") __m128i AtMost(__m128i units, short limit) {
+    return _mm_cmpeq_epi16(_mm_subs_epu16(units, _mm_set1_epi16(limit)), _mm_setzero_si128());
   }
-  return kMissingCharacter;
-}
 
-// Documents are mostly ASCII and Russian letters, which map to bytes by arithmetic alone.
-// A block of them is converted without a branch per unit, in a loop the compiler
-// vectorises; a block holding anything else goes character by character.
-constexpr size_t kBlockUnits = 64;
-
-// Converts a block of ASCII characters and alphabet letters; false, with bytes untouched,
-// when the block holds any other unit. The tests are all-ones masks as wide as the units:
-// GCC vectorises such a reduction (not a boolean one) and selects with the mask directly.
-bool ConvertLetterBlock(const char16_t* units, char* bytes) {
-  char converted[kBlockUnits];
-  uint16_t others = 0;
-  for (size_t k = 0; k < kBlockUnits; ++k) {
-    const char16_t unit = units[k];
-    const uint16_t ascii = unit < 0x80 ? 0xFFFF : 0;
-    const uint16_t letter = IsAlphabetLetter(unit) ? 0xFFFF : 0;
-    others |= static_cast<uint16_t>(~(ascii | letter));
-    converted[k] = static_cast<char>(unit - (kAlphabetToByte & ~ascii));
+  ORVANE_BLOCK_CODE("sse2") __m128i Load(const char16_t* in) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
   }
-  if (others != 0) return false;
-  std::memcpy(bytes, converted, kBlockUnits);
-  return true;
+
+  ORVANE_BLOCK_CODE("sse2") bool AnyZero(__m128i units) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi16(units, _mm_setzero_si128())) != 0;
+  }
+
+  // Clean lanes (all ones) of eight units; bytes the converted units, in sixteen-bit lanes.
+  template <bool kHostText>
+  ORVANE_BLOCK_CODE("sse2") __m128i Half(__m128i units, __m128i& bytes) {
+    __m128i ascii = AtMost(units, 0x7F);
+    if (kHostText) ascii = _mm_andnot_si128(AtMost(units, 0x0A), ascii);
+    const __m128i fromLetter = _mm_sub_epi16(units, _mm_set1_epi16(kFirstAlphabetLetter));
+    const __m128i letter = AtMost(fromLetter, kAlphabetLetters - 1);
+    bytes = _mm_sub_epi16(units, _mm_andnot_si128(ascii, _mm_set1_epi16(kAlphabetToByte)));
+    return _mm_or_si128(ascii, letter);
+  }
+
+  template <bool kHostText>
+  ORVANE_BLOCK_CODE("sse2") uint64_t Block(const char16_t* in, char* out) {
+    __m128i low, high;
+    const __m128i first = Load(in);
+    const __m128i cleanLow = Half<kHostText>(first, low);
+    // A host string that ends in the first half may end its block there too: the second
+    // half is then not read, and only the first half's lanes are reported.
+    if (kHostText && _mm_movemask_epi8(cleanLow) != 0xFFFF && AnyZero(first)) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(low, low));
+      const __m128i clean = _mm_packs_epi16(cleanLow, _mm_setzero_si128());
+      return ~static_cast<uint32_t>(_mm_movemask_epi8(clean)) & 0xFF;
+    }
+    const __m128i cleanHigh = Half<kHostText>(Load(in + 8), high);
+    // Unclean lanes saturate to some byte; they are written over afterwards.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(low, high));
+    const __m128i clean = _mm_packs_epi16(cleanLow, cleanHigh);
+    return ~static_cast<uint32_t>(_mm_movemask_epi8(clean)) & 0xFFFF;
+  }
+};
+
+struct Avx2 {
+  static constexpr size_t kUnits = 32;
+  static constexpr unsigned kBitsPerUnit = 2;
+
+  ORVANE_BLOCK_CODE("avx2") __m256i AtMost(__m256i units, short limit) {
+    return _mm256_cmpeq_epi16(_mm256_min_epu16(units, _mm256_set1_epi16(limit)), units);
+  }
+
+  ORVANE_BLOCK_CODE("avx2") __m256i Load(const char16_t* in) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+  }
+
+  ORVANE_BLOCK_CODE("avx2") bool AnyZero(__m256i units) {
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi16(units, _mm256_setzero_si256())) != 0;
+  }
+
+  // Clean lanes (all ones) of sixteen units; bytes the converted units, in sixteen-bit lanes.
+  template <bool kHostText>
+  ORVANE_BLOCK_CODE("avx2") __m256i Half(__m256i units, __m256i& bytes) {
+    __m256i ascii = AtMost(units, 0x7F);
+    if (kHostText) ascii = _mm256_andnot_si256(AtMost(units, 0x0A), ascii);
+    const __m256i fromLetter = _mm256_sub_epi16(units, _mm256_set1_epi16(kFirstAlphabetLetter));
+    const __m256i letter = AtMost(fromLetter, kAlphabetLetters - 1);
+    const __m256i alphabetShift = _mm256_set1_epi16(kAlphabetToByte);
+    bytes = _mm256_sub_epi16(units, _mm256_andnot_si256(ascii, alphabetShift));
+    return _mm256_or_si256(ascii, letter);
+  }
+
+  template <bool kHostText>
+  ORVANE_BLOCK_CODE("avx2") uint64_t Block(const char16_t* in, char* out) {
+    __m256i low, high;
+    const __m256i first = Load(in);
+    const __m256i cleanLow = Half<kHostText>(first, low);
+    const uint32_t lowBits = static_cast<uint32_t>(_mm256_movemask_epi8(cleanLow));
+    // As with SSE2: a host string that ends in the first half leaves the second unread.
+    if (kHostText && lowBits != 0xFFFFFFFF && AnyZero(first)) {
+      const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(low, low), 0xD8);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
+      return ~lowBits;
+    }
+    const __m256i cleanHigh = Half<kHostText>(Load(in + 16), high);
+    // packus interleaves the two halves by 128-bit lanes; the permutation puts them in order.
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packed);
+    const uint32_t highBits = static_cast<uint32_t>(_mm256_movemask_epi8(cleanHigh));
+    return ~(lowBits | uint64_t{highBits} << 32);
+  }
+};
+
+#endif
+
+// No vector code: every unit goes through the loop below.
+struct Portable {
+  static constexpr size_t kUnits = 0;
+};
+
+struct Progress {
+  const char16_t* in;
+  char* out;
+  bool ended;  // a host string's terminator was reached
+};
+
+// Converts up to units units into out, which has room for two bytes per unit and a block
+// of kLargestBlock.
+// kHostText: a host string, which ends at its terminator (the text may end before units);
+// each line feed is stored as CR LF. Otherwise exactly units units, zeros and line feeds
+// included, one byte each at most.
+//
+// A host string's length is not known, so its blocks are read whole, each from a boundary of
+// its own size: such a read never crosses into another page, though it may read past the
+// terminator into the rest of the host's block (never a whole half-block past it). Those
+// units are never used, and each lane's bit of the mask depends on that lane alone, so
+// Valgrind follows it; address checking is off for that reason alone (in both passes,
+// which share this code).
+template <class Isa, bool kHostText>
+[[gnu::no_sanitize_address]] inline Progress ConvertUnits(const char16_t* in, size_t units,
+                                                          char* out) {
+  constexpr size_t kUnits = Isa::kUnits;
+  while (units > 0) {
+    if constexpr (kUnits != 0) {
+      const bool blockAligned =
+          !kHostText || reinterpret_cast<uintptr_t>(in) % (kUnits * sizeof *in) == 0;
+      if (units >= kUnits && blockAligned) {
+        uint64_t others;
+        // Blocks of letters alone, one after another: the common case.
+        while ((others = Isa::template Block<kHostText>(in, out)) == 0) {
+          in += kUnits;
+          out += kUnits;
+          units -= kUnits;
+          if (units < kUnits) break;
+        }
+        if (others == 0) continue;
+        // The block's bytes stand at out; a unit that takes two bytes or none moves the rest
+        // of the block one byte on or back. Only a pair split by the block's end, and the
+        // terminator, leave the block to the loop below.
+        ptrdiff_t shift = 0;
+        size_t lane = kUnits;
+        constexpr uint64_t kLaneBits = (uint64_t{1} << Isa::kBitsPerUnit) - 1;
+        for (; others != 0; others &= ~(kLaneBits << (lane * Isa::kBitsPerUnit))) {
+          lane = static_cast<size_t>(__builtin_ctzll(others)) / Isa::kBitsPerUnit;
+          const char16_t unit = in[lane];
+          char* const at = out + lane + shift;
+          if (kHostText && unit == 0) return {in + lane, at, true};
+          if (kHostText && unit == u'\n') {
+            std::memmove(at + 1, at, kUnits - lane);
+            at[0] = '\r';
+            at[1] = '\n';
+            ++shift;
+          } else if (IsHighSurrogate(unit) && lane + 1 == kUnits) {
+            break;  // its partner, if any, is in the next block
+          } else if (IsHighSurrogate(unit) && IsLowSurrogate(in[lane + 1])) {
+            // A character beyond the 16-bit range is one character: one replacement.
+            *at = kMissingCharacter;
+            std::memmove(at + 1, at + 2, kUnits - lane - 2);
+            --shift;
+            others &= ~(kLaneBits << (lane * Isa::kBitsPerUnit));
+            ++lane;  // the low half, whose bits the loop clears
+          } else {
+            *at = ToWindows1251(unit);
+          }
+        }
+        if (others == 0) lane = kUnits;
+        in += lane;
+        out += static_cast<ptrdiff_t>(lane) + shift;
+        units -= lane;
+        if (lane == kUnits) continue;
+      }
+    }
+    const char16_t unit = *in;
+    if (kHostText && unit == 0) return {in, out, true};
+    size_t used = 1;
+    if (kHostText && unit == u'\n') {
+      *out++ = '\r';
+      *out++ = '\n';
+    } else if (IsHighSurrogate(unit) && (kHostText || units > 1) && IsLowSurrogate(in[1])) {
+      // A character beyond the 16-bit range is one character: one replacement for the pair.
+      // In a host string the unit after a high surrogate is there, if only the terminator.
+      *out++ = kMissingCharacter;
+      used = 2;
+    } else {
+      *out++ = ToWindows1251(unit);
+    }
+    in += used;
+    units -= used < units ? used : units;
+  }
+  return {in, out, false};
 }
+
+// Each pass in each instruction set the processor may have, chosen on every call by the
+// processor's own answer (a load and a test). SSE2 is the x86-64 baseline; 32-bit x86 has it
+// only behind the same check. Each is flattened: the loop and its block code are compiled
+// into it for its own instruction set.
+#define ORVANE_PASS(name, isa, instructions, hostText)                                  \
+  [[gnu::target(instructions), gnu::flatten, gnu::noinline, gnu::no_sanitize_address]] \
+  Progress name(const char16_t* in, size_t units, char* out) {                          \
+    return ConvertUnits<isa, hostText>(in, units, out);                                 \
+  }
+
+#if defined(__x86_64__) || defined(__i386__)
+ORVANE_PASS(ConvertHostTextAvx2, Avx2, "avx2", true)
+ORVANE_PASS(ConvertTextAvx2, Avx2, "avx2", false)
+ORVANE_PASS(ConvertHostTextSse2, Sse2, "sse2", true)
+ORVANE_PASS(ConvertTextSse2, Sse2, "sse2", false)
+#endif
+
+template <bool kHostText>
+[[gnu::no_sanitize_address]] Progress Convert(const char16_t* in, size_t units, char* out) {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) {
+    return kHostText ? ConvertHostTextAvx2(in, units, out) : ConvertTextAvx2(in, units, out);
+  }
+  if (__builtin_cpu_supports("sse2")) {
+    return kHostText ? ConvertHostTextSse2(in, units, out) : ConvertTextSse2(in, units, out);
+  }
+#endif
+  return ConvertUnits<Portable, kHostText>(in, units, out);
+}
+
+#undef ORVANE_PASS
+#undef ORVANE_BLOCK_CODE
+
+// The least room a piece of a document is converted into; a piece takes all the room there
+// is, two bytes a unit and a block to spare, and the record's block doubles when it runs short.
+constexpr size_t kLeastRoom = 1024;
 
 }  // namespace
 
-std::string WideToAnsi(WideView text) {
-  std::string ansi(text.size(), '\0');  // one byte per character, a pair of units is one
-  size_t written = 0;
-  size_t i = 0;
-  while (i < text.size()) {
-    if (text.size() - i >= kBlockUnits && ConvertLetterBlock(&text[i], &ansi[written])) {
-      i += kBlockUnits;
-      written += kBlockUnits;
-      continue;
+void WideToAnsi(WideView text, std::string& ansi) {
+  ansi.resize(text.size());  // one byte per character, a pair of units is one
+  const Progress done = Convert<false>(text.data(), text.size(), &ansi[0]);
+  ansi.resize(static_cast<size_t>(done.out - ansi.data()));
+}
+
+bool AppendDocument(const WCHAR_T* document, RecordBuffer& record) {
+  for (;;) {
+    if (record.Room() < kLeastRoom && !record.Reserve(record.bytes().size() + kLeastRoom)) {
+      return false;
     }
-    for (const size_t blockEnd = std::min(i + kBlockUnits, text.size()); i < blockEnd; ++i) {
-      // A character beyond the 16-bit range is one character: one replacement for the pair.
-      if (IsHighSurrogate(text[i]) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) ++i;
-      ansi[written++] = ToWindows1251(text[i]);
-    }
+    const size_t piece = (record.Room() - kLargestBlock) / 2;
+    const Progress done = Convert<true>(document, piece, record.end());
+    record.MoveEndTo(done.out);
+    if (done.ended) return true;
+    document = done.in;
   }
-  ansi.resize(written);
-  return ansi;
 }
 
 }  // namespace orvane

@@ -2,11 +2,41 @@
 // Each is implemented once per platform, in the *_win.cpp and *_posix.cpp files beside it.
 #pragma once
 
+#include <cstddef>
+#include <cstdlib>
+#include <memory>
 #include <string_view>
 
 #include "component/wide.h"
 
 namespace orvane {
+
+// The bytes of one log record in one block of memory, which is never zero-filled: a pass
+// writes straight into the room it has reserved, then moves the end past what it wrote.
+class RecordBuffer {
+ public:
+  // Room for at least bytes more past the end: the block grows to twice its size, or more
+  // if that is not enough. False when memory ran out; the bytes so far stay.
+  bool Reserve(size_t bytes);
+  // Within reserved room.
+  void Append(std::string_view bytes);
+  size_t Room() const { return capacity_ - size_; }
+  char* end() { return block_.get() + size_; }
+  void MoveEndTo(char* end) { size_ = static_cast<size_t>(end - block_.get()); }
+  std::string_view bytes() const { return {block_.get(), size_}; }
+
+ private:
+  struct Free {
+    void operator()(char* block) const { std::free(block); }
+  };
+  std::unique_ptr<char, Free> block_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
+// Appends the document's text in the system's 8-bit code page, with each line feed stored
+// as CR LF, reading the host string up to its terminator. False when memory ran out.
+bool AppendDocument(const WCHAR_T* document, RecordBuffer& record);
 
 // Appends bytes to the end of the file at path, creating it if it is missing, with one
 // write: records of several writers never interleave. True only if every byte was stored.

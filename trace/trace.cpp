@@ -1,5 +1,8 @@
-// The trace table, the log record's bytes and the log writer: the same on every platform.
+// The log record's bytes and the log writer: the same on every platform.
 #include "trace/trace.h"
+
+#include <algorithm>
+#include <cstring>
 
 #include "trace/platform.h"
 #include "trace/testing.h"
@@ -7,33 +10,6 @@
 namespace orvane {
 
 namespace {
-
-// 15 hyphens, the operation's title in Windows-1251 and 17 hyphens, whatever the system's
-// code page: the log's readers look for exactly these bytes.
-#define ORVANE_TRACE_HEADER(title) "---------------" title "-----------------"
-
-constexpr TraceEntry kTraceTable[] = {
-    // Открытие смены
-    {15, ORVANE_TRACE_HEADER("\xCE\xF2\xEA\xF0\xFB\xF2\xE8\xE5 \xF1\xEC\xE5\xED\xFB"), -1},
-    // Закрытие смены
-    {16, ORVANE_TRACE_HEADER("\xC7\xE0\xEA\xF0\xFB\xF2\xE8\xE5 \xF1\xEC\xE5\xED\xFB"), -1},
-    // Выполненна операция выемки(внесения)
-    {17,
-     ORVANE_TRACE_HEADER("\xC2\xFB\xEF\xEE\xEB\xED\xE5\xED\xED\xE0 \xEE\xEF\xE5\xF0\xE0\xF6\xE8\xFF"
-                         " \xE2\xFB\xE5\xEC\xEA\xE8(\xE2\xED\xE5\xF1\xE5\xED\xE8\xFF)"),
-     -1},
-    // Фискализация чека
-    {18, ORVANE_TRACE_HEADER("\xD4\xE8\xF1\xEA\xE0\xEB\xE8\xE7\xE0\xF6\xE8\xFF \xF7\xE5\xEA\xE0"), 2},
-    // Печать текста
-    {19, ORVANE_TRACE_HEADER("\xCF\xE5\xF7\xE0\xF2\xFC \xF2\xE5\xEA\xF1\xF2\xE0"), 1},
-    // Фискализация чека коррекции
-    {20,
-     ORVANE_TRACE_HEADER("\xD4\xE8\xF1\xEA\xE0\xEB\xE8\xE7\xE0\xF6\xE8\xFF \xF7\xE5\xEA\xE0"
-                         " \xEA\xEE\xF0\xF0\xE5\xEA\xF6\xE8\xE8"),
-     1},
-};
-
-#undef ORVANE_TRACE_HEADER
 
 constexpr std::string_view kLineEnd = "\r\n";
 
@@ -46,42 +22,46 @@ bool NamesAFile(const WideString& path) {
   return !path.empty() && path.find(u'\0') == WideString::npos;
 }
 
-// Each line feed of text is stored as CR LF; every other byte as it is.
-void AppendLinesWithCrLf(std::string& record, std::string_view text) {
-  for (size_t lineFeed; (lineFeed = text.find('\n')) != std::string_view::npos;) {
-    record.append(text.data(), lineFeed);
-    record += kLineEnd;
-    text.remove_prefix(lineFeed + 1);
-  }
-  record += text;
+// A typical receipt fits the first block: one allocation per record as a rule.
+constexpr size_t kFirstDocumentRoom = 8192;
+
+// False when memory ran out: a record cut short is never written.
+bool FormLogRecord(std::string_view header, const WCHAR_T* document, RecordBuffer& record) {
+  const size_t room = header.size() + 2 * kLineEnd.size() + (document ? kFirstDocumentRoom : 0);
+  if (!record.Reserve(room)) return false;
+  record.Append(header);
+  record.Append(kLineEnd);
+  if (!document) return true;
+  if (!AppendDocument(document, record) || !record.Reserve(kLineEnd.size())) return false;
+  record.Append(kLineEnd);
+  return true;
 }
 
 }  // namespace
 
-const TraceEntry* FindTraceEntry(long method) {
-  for (const TraceEntry& entry : kTraceTable) {
-    if (entry.method == method) return &entry;
-  }
-  return nullptr;
+bool RecordBuffer::Reserve(size_t bytes) {
+  if (Room() >= bytes) return true;
+  const size_t capacity = std::max(size_ + bytes, 2 * capacity_);
+  void* grown = std::realloc(block_.get(), capacity);
+  if (!grown) return false;
+  block_.release();
+  block_.reset(static_cast<char*>(grown));
+  capacity_ = capacity;
+  return true;
 }
 
-std::string FormLogRecord(std::string_view header, const WideView* document) {
-  const std::string text = document ? WideToAnsi(*document) : std::string();
-  std::string record;
-  // One allocation as a rule: the header, the text, a CR for one byte in eight, line ends.
-  record.reserve(header.size() + text.size() + text.size() / 8 + 2 * kLineEnd.size());
-  record += header;
-  record += kLineEnd;
-  if (document) {
-    AppendLinesWithCrLf(record, text);
-    record += kLineEnd;
-  }
-  return record;
+void RecordBuffer::Append(std::string_view bytes) {
+  std::memcpy(end(), bytes.data(), bytes.size());
+  size_ += bytes.size();
 }
 
-void WriteTraceRecord(const WideString& path, std::string_view header, const WideView* document,
+void WriteTraceRecord(const WideString& path, std::string_view header, const WCHAR_T* document,
                       TrayTarget tray) {
-  if (NamesAFile(path) && AppendToLogFile(path, FormLogRecord(header, document))) return;
+  RecordBuffer record;
+  if (NamesAFile(path) && FormLogRecord(header, document, record) &&
+      AppendToLogFile(path, record.bytes())) {
+    return;
+  }
   trayBalloon(tray.window, tray.icon, kLogAccessNotice);
 }
 

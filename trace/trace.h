@@ -17,8 +17,41 @@ struct TraceEntry {
   int documentParam;        // parameter holding the document, -1 for a header-only record
 };
 
-// The trace entry of a method, or null for a method that is never traced.
-const TraceEntry* FindTraceEntry(long method);
+// 15 hyphens, the operation's title in Windows-1251 and 17 hyphens, whatever the system's
+// code page: the log's readers look for exactly these bytes.
+#define ORVANE_TRACE_HEADER(title) "---------------" title "-----------------"
+
+inline constexpr TraceEntry kTraceTable[] = {
+    // Открытие смены
+    {15, ORVANE_TRACE_HEADER("\xCE\xF2\xEA\xF0\xFB\xF2\xE8\xE5 \xF1\xEC\xE5\xED\xFB"), -1},
+    // Закрытие смены
+    {16, ORVANE_TRACE_HEADER("\xC7\xE0\xEA\xF0\xFB\xF2\xE8\xE5 \xF1\xEC\xE5\xED\xFB"), -1},
+    // Выполненна операция выемки(внесения)
+    {17,
+     ORVANE_TRACE_HEADER("\xC2\xFB\xEF\xEE\xEB\xED\xE5\xED\xED\xE0 \xEE\xEF\xE5\xF0\xE0\xF6\xE8\xFF"
+                         " \xE2\xFB\xE5\xEC\xEA\xE8(\xE2\xED\xE5\xF1\xE5\xED\xE8\xFF)"),
+     -1},
+    // Фискализация чека
+    {18, ORVANE_TRACE_HEADER("\xD4\xE8\xF1\xEA\xE0\xEB\xE8\xE7\xE0\xF6\xE8\xFF \xF7\xE5\xEA\xE0"), 2},
+    // Печать текста
+    {19, ORVANE_TRACE_HEADER("\xCF\xE5\xF7\xE0\xF2\xFC \xF2\xE5\xEA\xF1\xF2\xE0"), 1},
+    // Фискализация чека коррекции
+    {20,
+     ORVANE_TRACE_HEADER("\xD4\xE8\xF1\xEA\xE0\xEB\xE8\xE7\xE0\xF6\xE8\xFF \xF7\xE5\xEA\xE0"
+                         " \xEA\xEE\xF0\xF0\xE5\xEA\xF6\xE8\xE8"),
+     1},
+};
+
+#undef ORVANE_TRACE_HEADER
+
+// The trace entry of a method, or null for a method that is never traced. The call slots
+// take it from their table of methods, made when the component is compiled.
+constexpr const TraceEntry* FindTraceEntry(long method) {
+  for (const TraceEntry& entry : kTraceTable) {
+    if (entry.method == method) return &entry;
+  }
+  return nullptr;
+}
 
 // Owner window and icon that every notice carries.
 struct TrayTarget {
@@ -33,17 +66,22 @@ struct ConsoleHandles {
   bool owned = false;
 };
 
-// The log record's bytes: header, CR LF and, with a document, its 8-bit text (each line
-// feed stored as CR LF) and CR LF.
-std::string FormLogRecord(std::string_view header, const WideView* document);
-
-// Appends one record to the file at path; on any failure to store it the log-access
-// balloon is shown. Nothing is reported back.
-void WriteTraceRecord(const WideString& path, std::string_view header, const WideView* document,
+// Appends one record to the file at path: the header, CR LF and, with a document (a host
+// string, read up to its terminator), its 8-bit text with each line feed stored as CR LF,
+// and CR LF. On any failure to form or store it the log-access balloon is shown. Nothing
+// is reported back.
+void WriteTraceRecord(const WideString& path, std::string_view header, const WCHAR_T* document,
                       TrayTarget tray);
 
-// The text in the system's 8-bit code page.
-std::string WideToAnsi(WideView text);
+// The text in the system's 8-bit code page, in place of what ansi held; its capacity is
+// used again, so a buffer kept from call to call is not allocated anew.
+void WideToAnsi(WideView text, std::string& ansi);
+
+inline std::string WideToAnsi(WideView text) {
+  std::string ansi;
+  WideToAnsi(text, ansi);
+  return ansi;
+}
 
 // Shows the document and the prompt, waits for a completed input line, releases the console.
 void EchoToConsole(ConsoleHandles& console, WideView document);

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <iterator>
+#include <random>
 
 #include "component_fixture.h"
 #include "expected_tables.h"
@@ -145,6 +148,53 @@ TEST_P(CallSlotTest, AnswersTheMethodsItServes) {
     }
     ExpectOnlyHostStrings(params, result);
   }
+}
+
+// A host that passes fewer records than the method takes gets false from either slot, and
+// nothing is touched: not the records it passed, not the result, no property, no block, no
+// log record. The array holds exactly the records passed, so a record too many is written
+// or read outside it.
+TEST_F(ComponentTest, ShortParameterArraysAreRefusedUntouched) {
+  const std::string name = "orvane-short-" + std::to_string(std::random_device()()) + ".log";
+  const std::filesystem::path log = std::filesystem::temp_directory_path() / name;
+  std::u16string logPath = log.u16string();
+  Variant path = StringVariant(logPath);
+  Variant on = BoolVariant(true);
+  ASSERT_TRUE(component().SetPropVal(component().FindProp(u"LoggingFile"), &path));
+  ASSERT_TRUE(component().SetPropVal(component().FindProp(u"Logging"), &on));
+  // Parameter 0 names a property, so that SetParameters would go on to read parameter 1.
+  std::u16string property = u"Logging";
+  const int requests = memory().Requests();
+
+  for (long method = 0; method < kMethodCount; ++method) {
+    for (long count = 0; count < kMethods[method].params; ++count) {
+      for (const bool asProcedure : {true, false}) {
+        SCOPED_TRACE(ToUtf8(kMethods[method].english) + ", " + std::to_string(count) +
+                     (asProcedure ? " records, CallAsProc" : " records, CallAsFunc"));
+        ParameterArray params(count, memory());
+        for (long i = 0; i < count; ++i) params[i] = Int16Variant(-7);
+        if (count > 0) params[0] = StringVariant(property);
+        std::vector<Variant> before(params.data(), params.data() + count);
+        Variant result = Int16Variant(-7);
+        const Variant resultBefore = result;
+
+        EXPECT_FALSE(asProcedure ? component().CallAsProc(method, params.data(), count)
+                                 : component().CallAsFunc(method, &result, params.data(), count));
+        EXPECT_EQ(std::memcmp(&result, &resultBefore, sizeof result), 0) << "the result changed";
+        for (long i = 0; i < count; ++i) {
+          EXPECT_EQ(std::memcmp(&params[i], &before[i], sizeof(Variant)), 0) << "parameter " << i;
+        }
+        for (long i = 0; i < count; ++i) params[i] = EmptyVariant();  // none is a host block
+      }
+    }
+  }
+  EXPECT_EQ(memory().Requests(), requests) << "a block was asked for";
+  EXPECT_FALSE(std::filesystem::exists(log)) << "a record was logged";
+  Variant logging = EmptyVariant();
+  ASSERT_TRUE(component().GetPropVal(component().FindProp(u"Logging"), &logging));
+  EXPECT_EQ(logging.vt, kBool);
+  EXPECT_TRUE(logging.value.bVal) << "SetParameters stored a value it was not given";
+  std::filesystem::remove(log);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachMethod, CallSlotTest,

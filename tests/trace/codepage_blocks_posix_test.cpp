@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
+#include "trace/platform.h"
+
 namespace orvane::testing {
 namespace {
 
@@ -21,6 +26,7 @@ struct Inserted {
 
 // Each side of the two ranges the blocks convert by arithmetic, and characters outside them.
 const Inserted kInserted[] = {
+    {"line feed", u"\n", "\n"},
     {"last ASCII character", u"\x7F", "\x7F"},
     {"U+0080, which the code page lacks", u"\u0080", "?"},
     {"Џ, just below А", u"\u040F", "\x8F"},
@@ -58,6 +64,41 @@ TEST(WideToAnsiInBlocks, ACharacterAnywhereInALongTextKeepsItsBytesAndItsNeighbo
       const std::string expected =
           fillerBytes.substr(0, offset) + std::string(row.bytes) + fillerBytes.substr(offset);
       ASSERT_EQ(WideToAnsi(text), expected) << row.name << " at unit " << offset;
+    }
+  }
+}
+
+std::string WithCrLf(std::string_view bytes) {
+  std::string stored;
+  for (const char byte : bytes) {
+    if (byte == '\n') stored += '\r';
+    stored += byte;
+  }
+  return stored;
+}
+
+// A record's document is a host string read up to its terminator, in blocks from aligned
+// boundaries on: wherever the string starts, wherever a character or the terminator stands,
+// its bytes are the same, and nothing past the host's block (exactly the string's size, so
+// the address checker sees a read past it) is used.
+TEST(WideToAnsiInBlocks, AHostStringAnywhereInMemoryGivesTheSameRecordBytes) {
+  constexpr size_t kLength = 2 * 32 + 5;
+  const std::u16string filler = Filler(kLength);
+  const std::string fillerBytes = FillerBytes(kLength);
+  for (const Inserted& row : kInserted) {
+    for (size_t offset = 0; offset <= kLength; ++offset) {
+      const std::u16string text = filler.substr(0, offset) + std::u16string(row.text) +
+                                  filler.substr(offset);
+      const std::string expected = WithCrLf(fillerBytes.substr(0, offset) +
+                                            std::string(row.bytes) + fillerBytes.substr(offset));
+      for (size_t start = 0; start < 32; ++start) {
+        const auto block = std::make_unique<char16_t[]>(start + text.size() + 1);
+        std::copy(text.begin(), text.end(), block.get() + start);
+        RecordBuffer record;
+        ASSERT_TRUE(AppendDocument(block.get() + start, record));
+        ASSERT_EQ(record.bytes(), expected)
+            << row.name << " at unit " << offset << ", string at unit " << start;
+      }
     }
   }
 }

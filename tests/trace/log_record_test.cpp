@@ -30,7 +30,7 @@ std::string ExpectedHeader(WideView title) {
 class LogRecordTest : public ::testing::Test {
  protected:
   // The file after one record for method with document (null: no document).
-  std::string RecordOf(long method, const WideView* document) {
+  std::string RecordOf(long method, const WCHAR_T* document) {
     const TraceEntry* entry = FindTraceEntry(method);
     if (!entry) {
       ADD_FAILURE() << "method " << method << " has no trace entry";
@@ -94,7 +94,7 @@ TEST_F(LogRecordTest, ADocumentFollowsWithLineFeedsStoredAsCrLf) {
   for (long method : {18L, 19L, 20L}) {
     const std::string header = std::string(FindTraceEntry(method)->header);
     for (const DocumentCase& row : kDocuments) {
-      EXPECT_EQ(RecordOf(method, &row.document), header + "\r\n" + row.stored + "\r\n")
+      EXPECT_EQ(RecordOf(method, row.document.data()), header + "\r\n" + row.stored + "\r\n")
           << "method " << method << ", " << row.name;
     }
   }

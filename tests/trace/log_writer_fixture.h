@@ -21,8 +21,8 @@ class LogWriterTest : public ::testing::Test {
   static void* Icon() { return reinterpret_cast<void*>(0x2020); }
 
   static void Write(const WideString& path) {
-    const WideView document = kDocument;
-    WriteTraceRecord(path, FindTraceEntry(kMethod)->header, &document, TrayTarget{Window(), Icon()});
+    WriteTraceRecord(path, FindTraceEntry(kMethod)->header, kDocument.data(),
+                     TrayTarget{Window(), Icon()});
   }
 
   // A call that cannot store its record shows the log-access notice once, with the tray's
