@@ -21,7 +21,7 @@ void TraceOperation(COrvane& driver, const TraceEntry& entry, const tVariant* pa
 }  // namespace
 
 bool FinishFiscalMethod(COrvane& driver, const MethodPlan& plan, tVariant* params) {
-  const bool delivered = plan.textCount == 0 || HandOverTexts(driver.memoryManager, plan, params);
+  const bool delivered = HandOverTexts(driver.memoryManager, plan, params);
   if (plan.trace) TraceOperation(driver, *plan.trace, params);
   return delivered;
 }

@@ -75,7 +75,7 @@ inline void SetScalars(const MethodPlan& plan, tVariant* params) {
 inline bool WriteFixedOutputs(IMemoryManager* memoryManager, const MethodPlan& plan,
                               tVariant* params) {
   SetScalars(plan, params);
-  return plan.textCount == 0 || HandOverTexts(memoryManager, plan, params);
+  return HandOverTexts(memoryManager, plan, params);
 }
 
 }  // namespace orvane

@@ -53,17 +53,25 @@ std::string FillerBytes(size_t bytes) {
   return text;
 }
 
+// length units of filler with row's character put in at offset, and the bytes they convert to.
+struct FilledText {
+  std::u16string text;
+  std::string bytes;
+};
+
+FilledText WithInserted(const Inserted& row, size_t length, size_t offset) {
+  const std::u16string filler = Filler(length);
+  const std::string fillerBytes = FillerBytes(length);
+  return {filler.substr(0, offset) + std::u16string(row.text) + filler.substr(offset),
+          fillerBytes.substr(0, offset) + std::string(row.bytes) + fillerBytes.substr(offset)};
+}
+
 TEST(WideToAnsiInBlocks, ACharacterAnywhereInALongTextKeepsItsBytesAndItsNeighbours) {
   constexpr size_t kLength = 3 * 64 + 7;  // several blocks and a tail shorter than one
-  const std::u16string filler = Filler(kLength);
-  const std::string fillerBytes = FillerBytes(kLength);
   for (const Inserted& row : kInserted) {
     for (size_t offset = 0; offset <= kLength; ++offset) {
-      const std::u16string text = filler.substr(0, offset) + std::u16string(row.text) +
-                                  filler.substr(offset);
-      const std::string expected =
-          fillerBytes.substr(0, offset) + std::string(row.bytes) + fillerBytes.substr(offset);
-      ASSERT_EQ(WideToAnsi(text), expected) << row.name << " at unit " << offset;
+      const FilledText filled = WithInserted(row, kLength, offset);
+      ASSERT_EQ(WideToAnsi(filled.text), filled.bytes) << row.name << " at unit " << offset;
     }
   }
 }
@@ -83,14 +91,11 @@ std::string WithCrLf(std::string_view bytes) {
 // the address checker sees a read past it) is used.
 TEST(WideToAnsiInBlocks, AHostStringAnywhereInMemoryGivesTheSameRecordBytes) {
   constexpr size_t kLength = 2 * 32 + 5;
-  const std::u16string filler = Filler(kLength);
-  const std::string fillerBytes = FillerBytes(kLength);
   for (const Inserted& row : kInserted) {
     for (size_t offset = 0; offset <= kLength; ++offset) {
-      const std::u16string text = filler.substr(0, offset) + std::u16string(row.text) +
-                                  filler.substr(offset);
-      const std::string expected = WithCrLf(fillerBytes.substr(0, offset) +
-                                            std::string(row.bytes) + fillerBytes.substr(offset));
+      const FilledText filled = WithInserted(row, kLength, offset);
+      const std::u16string& text = filled.text;
+      const std::string expected = WithCrLf(filled.bytes);
       for (size_t start = 0; start < 32; ++start) {
         const auto block = std::make_unique<char16_t[]>(start + text.size() + 1);
         std::copy(text.begin(), text.end(), block.get() + start);
