@@ -19,6 +19,7 @@ constexpr const char* kBusAddressVariable = "DBUS_SESSION_BUS_ADDRESS";
 constexpr const char* kBusService = "org.freedesktop.DBus";
 constexpr const char* kBusObjectPath = "/org/freedesktop/DBus";
 constexpr const char* kHello = "Hello";
+constexpr const char* kGetId = "GetId";
 constexpr const char* kService = "org.freedesktop.Notifications";
 constexpr const char* kObjectPath = "/org/freedesktop/Notifications";
 constexpr const char* kMethod = "Notify";
@@ -26,9 +27,9 @@ constexpr const char* kTitle = "Эмулятор ККТ";
 constexpr const char* kInformationIcon = "dialog-information";
 constexpr uint32_t kNewNotification = 0;
 constexpr int32_t kTimeoutMilliseconds = 1000;
-// The notice's whole time, from connecting to its last byte sent. A bus that is stopped, or
-// a socket that accepts and never answers, would otherwise hold the host's call for good;
-// a working bus takes a few milliseconds.
+// The notice's whole time, from connecting to the bus's word that it has passed the notice
+// on. A bus that is stopped, or a socket that accepts and never answers, would otherwise hold
+// the host's call for good; a working bus takes a few milliseconds.
 constexpr std::chrono::milliseconds kBudget{500};
 
 using Clock = std::chrono::steady_clock;
@@ -58,8 +59,9 @@ struct BusLibrary {
                                DBusMessageIter* sub);
   dbus_bool_t (*closeContainer)(DBusMessageIter* iter, DBusMessageIter* sub);
   dbus_bool_t (*send)(DBusConnection* connection, DBusMessage* message, uint32_t* serial);
-  dbus_bool_t (*hasMessagesToSend)(DBusConnection* connection);
   dbus_bool_t (*readWrite)(DBusConnection* connection, int timeoutMilliseconds);
+  DBusMessage* (*popMessage)(DBusConnection* connection);
+  uint32_t (*replySerial)(DBusMessage* message);
   void (*close)(DBusConnection* connection);
   void (*unrefConnection)(DBusConnection* connection);
   void (*unrefMessage)(DBusMessage* message);
@@ -85,9 +87,9 @@ const BusLibrary* LoadBusLibrary() {
                           Resolve(library, "dbus_message_iter_open_container", bus.openContainer) &&
                           Resolve(library, "dbus_message_iter_close_container", bus.closeContainer) &&
                           Resolve(library, "dbus_connection_send", bus.send) &&
-                          Resolve(library, "dbus_connection_has_messages_to_send",
-                                  bus.hasMessagesToSend) &&
                           Resolve(library, "dbus_connection_read_write", bus.readWrite) &&
+                          Resolve(library, "dbus_connection_pop_message", bus.popMessage) &&
+                          Resolve(library, "dbus_message_get_reply_serial", bus.replySerial) &&
                           Resolve(library, "dbus_connection_close", bus.close) &&
                           Resolve(library, "dbus_connection_unref", bus.unrefConnection) &&
                           Resolve(library, "dbus_message_unref", bus.unrefMessage);
@@ -126,33 +128,48 @@ DBusMessage* NewNotifyCall(const BusLibrary& bus, const char* body) {
 }
 
 // Queues message on the connection and lets go of it; false if there was none to queue.
-bool Queue(const BusLibrary& bus, DBusConnection* connection, DBusMessage* message) {
+// serial, if given, receives the number the message's reply will refer to.
+bool Queue(const BusLibrary& bus, DBusConnection* connection, DBusMessage* message,
+           uint32_t* serial = nullptr) {
   if (!message) return false;
-  const bool queued = bus.send(connection, message, nullptr);
+  const bool queued = bus.send(connection, message, serial);
   bus.unrefMessage(message);
   return queued;
 }
 
-// Authenticates and writes what is queued, giving up at the deadline. libdbus's own blocking
-// calls wait without a limit while authenticating; each step here waits only for the time left.
-void WriteQueuedUntil(const BusLibrary& bus, DBusConnection* connection, Clock::time_point deadline) {
-  while (bus.hasMessagesToSend(connection)) {
+// Authenticates, writes what is queued and reads until the reply to the message numbered
+// serial has come, giving up at the deadline. libdbus's own blocking calls wait without a
+// limit while authenticating; each step here waits only for the time left.
+void AwaitReplyUntil(const BusLibrary& bus, DBusConnection* connection, uint32_t serial,
+                     Clock::time_point deadline) {
+  for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0 || !bus.readWrite(connection, static_cast<int>(left.count()))) return;
+    while (DBusMessage* message = bus.popMessage(connection)) {
+      const bool answered = bus.replySerial(message) == serial;
+      bus.unrefMessage(message);
+      if (answered) return;
+    }
   }
 }
 
-// Hello, which the bus asks of every new client before anything else, and the notice go out
-// together; no reply is awaited: the notice never holds up the call beyond its budget.
+// Hello, which the bus asks of every new client before anything else, the notice and a
+// question to the bus go out together. The bus handles a client's messages in order, so its
+// answer to the question says the notice has been passed on. Only then does the connection
+// close: a bus whose reply to Hello finds the connection gone may drop the notice unread.
+// The notice itself asks for no reply, which could keep the call waiting on the desktop.
 void SendNotice(const BusLibrary& bus, const char* address, const char* body) {
   const Clock::time_point deadline = Clock::now() + kBudget;
   // A private connection to the named address: a shared one would stay open in the host, and
   // the usual way of finding a bus may launch one.
   DBusConnection* connection = bus.openPrivate(address, nullptr);
   if (!connection) return;
+  uint32_t question = 0;
   if (Queue(bus, connection, bus.newMethodCall(kBusService, kBusObjectPath, kBusService, kHello)) &&
-      Queue(bus, connection, NewNotifyCall(bus, body))) {
-    WriteQueuedUntil(bus, connection, deadline);
+      Queue(bus, connection, NewNotifyCall(bus, body)) &&
+      Queue(bus, connection, bus.newMethodCall(kBusService, kBusObjectPath, kBusService, kGetId),
+            &question)) {
+    AwaitReplyUntil(bus, connection, question, deadline);
   }
   bus.close(connection);
   bus.unrefConnection(connection);
