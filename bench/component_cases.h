@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "bench/ratio_table.h"
-#include "host/addin.h"
-#include "host/session.h"
-#include "host/values.h"
+#include "host/platform/addin.h"
+#include "host/platform/session.h"
+#include "host/platform/values.h"
 
 namespace orvane::bench {
 

@@ -14,7 +14,7 @@
 #include "bench/log_file.h"
 #include "bench/memory_probe.h"
 #include "bench/ratio_table.h"
-#include "host/addin.h"
+#include "host/platform/addin.h"
 
 namespace {
 

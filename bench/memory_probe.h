@@ -5,7 +5,7 @@
 #include <string>
 
 #include "bench/process_memory.h"
-#include "host/addin.h"
+#include "host/platform/addin.h"
 
 namespace orvane::bench {
 

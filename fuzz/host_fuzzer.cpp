@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "fuzz/component_bridge.h"
-#include "host/addin.h"
-#include "host/connection.h"
-#include "host/memory_manager.h"
-#include "host/values.h"
+#include "host/platform/addin.h"
+#include "host/platform/connection.h"
+#include "host/platform/memory_manager.h"
+#include "host/platform/values.h"
 
 namespace orvane::fuzz {
 namespace {

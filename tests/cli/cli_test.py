@@ -107,10 +107,12 @@ CASES = {
     "info": [
         ("describes the component", ["info", "{lib}"], 0,
          [r"class names: COrvane\n", r"info: 2000\n", r"extension: RivuvuvidIRI\n",
+          r"properties: 4\n",
           r"1 Logging / Логирование: readable yes, writable yes, value bool false\n",
           r"3 LoggingFile / ФайлЛога: readable yes, writable yes, value \"\"\n",
           r"1 Disconnect / Отключить: parameters 1, defaults none, result no\n",
           r"7 TestDevice / ТестУстройства: parameters 2, defaults 0=\"\", 1=\"\", result yes\n",
+          r"20 CorrectionCheckFiscalization / СформироватьЧекКоррекции: parameters 6",
           r"methods: 21\n"], []),
     ],
     "call": [

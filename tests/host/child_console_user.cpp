@@ -22,7 +22,7 @@
 #include <thread>
 
 #include "component_fixture.h"
-#include "host/session.h"
+#include "host/platform/session.h"
 #include "trace_fixture.h"
 
 namespace {

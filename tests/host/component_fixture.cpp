@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "host/text.h"
+#include "unicode/utf.h"
 
 namespace orvane::host::testing {
 

@@ -8,9 +8,9 @@
 #include <ostream>
 #include <string>
 
-#include "host/addin.h"
-#include "host/session.h"
-#include "host/values.h"
+#include "host/platform/addin.h"
+#include "host/platform/session.h"
+#include "host/platform/values.h"
 
 namespace orvane::host::testing {
 

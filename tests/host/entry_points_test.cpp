@@ -4,13 +4,11 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <sstream>
 #include <vector>
 
 #include "component_fixture.h"
 #include "expected_tables.h"
-#include "host/info.h"
-#include "host/text.h"
+#include "unicode/utf.h"
 
 namespace orvane::host::testing {
 namespace {
@@ -93,23 +91,6 @@ TEST_F(EntryPointsTest, WindowsExportTableHoldsExactlyTheFourNamesWithTheirOrdin
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(actual[i].name, expected[i].name);
     EXPECT_EQ(actual[i].ordinal, expected[i].ordinal) << actual[i].name;
-  }
-}
-
-// What orvane-host info prints comes from the calls above, converted to UTF-8.
-TEST_F(EntryPointsTest, InfoDescribesTheComponentInUtf8) {
-  std::ostringstream out, err;
-  ASSERT_EQ(PrintInfo(std::getenv("ORVANE_LIBRARY"), out, err), 0) << err.str();
-  const std::string text = out.str();
-  for (const char* line : {"class names: COrvane\n", "info: 2000\n", "extension: RivuvuvidIRI\n",
-                           "properties: 4\n", "methods: 21\n"}) {
-    EXPECT_NE(text.find(line), std::string::npos) << line << "missing from:\n" << text;
-  }
-  for (const char* fragment :
-       {"3 LoggingFile / ФайлЛога: readable yes, writable yes, value \"\"",
-        "7 TestDevice / ТестУстройства: parameters 2, defaults 0=\"\", 1=\"\", result yes",
-        "20 CorrectionCheckFiscalization / СформироватьЧекКоррекции: parameters 6"}) {
-    EXPECT_NE(text.find(fragment), std::string::npos) << fragment << " missing from:\n" << text;
   }
 }
 

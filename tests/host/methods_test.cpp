@@ -10,7 +10,7 @@
 
 #include "component_fixture.h"
 #include "expected_tables.h"
-#include "host/text.h"
+#include "unicode/utf.h"
 
 namespace orvane::host::testing {
 namespace {

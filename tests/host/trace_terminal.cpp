@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "expected_tables.h"
-#include "host/session.h"
-#include "host/text.h"
+#include "host/platform/session.h"
 #include "trace_fixture.h"
+#include "unicode/utf.h"
 
 namespace orvane::host::testing {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/addin.h"
+#include "host/platform/addin.h"
 
 namespace orvane::host::testing {
 

@@ -5,10 +5,10 @@
 
 #include "component_fixture.h"
 #include "expected_tables.h"
-#include "host/text.h"
 #include "pseudo_terminal_posix.h"
 #include "trace_fixture.h"
 #include "trace_terminal.h"
+#include "unicode/utf.h"
 
 namespace orvane::host::testing {
 namespace {

@@ -6,9 +6,9 @@
 #include <iterator>
 #include <vector>
 
-#include "host/session.h"
-#include "host/text.h"
-#include "host/values.h"
+#include "host/platform/session.h"
+#include "host/platform/values.h"
+#include "unicode/utf.h"
 
 namespace orvane::reliability {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "host/addin.h"
+#include "host/platform/addin.h"
 
 namespace orvane::reliability {
 

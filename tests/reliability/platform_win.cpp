@@ -1,8 +1,8 @@
 #include <windows.h>
 #include <psapi.h>
 
-#include "host/text.h"
 #include "platform.h"
+#include "unicode/utf.h"
 
 namespace orvane::reliability {
 

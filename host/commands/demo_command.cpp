@@ -1,0 +1,185 @@
+#include "host/commands/demo_command.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <system_error>
+
+#include "host/commands/component_run.h"
+#include "host/logs/files.h"
+#include "host/logs/log_records.h"
+#include "host/platform/values.h"
+
+namespace orvane::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kDevice[] = "s:demo";
+constexpr char kLogName[] = "demo.log";
+constexpr char kFolderPrefix[] = "orvane-demo-";
+constexpr int kFolderAttempts = 100;
+// The session's traced operations: OpenShift, the receipt, the text, the cash, CloseShift.
+constexpr size_t kExpectedRecords = 5;
+constexpr size_t kShownCharacters = 48;
+
+constexpr char kReceipt[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<Receipt Cashier=\"Иванова А. А.\" Operation=\"sale\">\n"
+    "<Item Name=\"Хлеб ржаной\" Quantity=\"1\" Price=\"45.00\"/>\n"
+    "<Item Name=\"Молоко 3,2%\" Quantity=\"2\" Price=\"89.90\"/>\n"
+    "<Payment Cash=\"300.00\"/>\n"
+    "</Receipt>";
+constexpr char kText[] = "Спасибо за покупку!\nЖдём вас снова.";
+
+struct DemoStep {
+  const char* method;
+  std::vector<std::string> arguments;
+};
+
+std::vector<DemoStep> CashierSession(const std::string& logPath) {
+  const std::string none = "empty";
+  return {
+      {"Connect", {kDevice}},
+      {"GetVersion", {}},
+      {"GetDescription", {none, none, none, none, none, none, none}},
+      {"SetParameters", {"s:Logging", "b:true"}},
+      {"SetParameters", {"s:LoggingFile", "s:" + logPath}},
+      // The console echo would wait for Enter; the demo runs unattended.
+      {"SetParameters", {"s:OutputToConsole", "b:false"}},
+      {"OpenShift", {kDevice, none, none, none, none}},
+      {"CheckFiscalization",
+       {kDevice, "b:false", std::string("s:") + kReceipt, none, none, none, none}},
+      {"PrintTextDocument", {kDevice, std::string("s:") + kText}},
+      {"PrintCheckDepositExcavation", {kDevice, none, "i:500"}},
+      {"CloseShift", {kDevice, none, none, none, none}},
+      {"Disconnect", {kDevice}},
+  };
+}
+
+// The first line of a text, cut to a few characters (UTF-8 continuation bytes do not count).
+std::string Shortened(const std::string& text) {
+  std::string shown;
+  size_t characters = 0;
+  for (char byte : text) {
+    const bool continuation = (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+    if (byte == '\n' || (!continuation && characters == kShownCharacters)) return shown + "…";
+    if (!continuation) ++characters;
+    shown += byte;
+  }
+  return shown;
+}
+
+// A copied value area keeps all its bytes, so any write into it shows.
+bool Written(const Variant& before, const Variant& after) {
+  return before.vt != after.vt || before.cbElements != after.cbElements ||
+         std::memcmp(&before.value, &after.value, sizeof(ValueArea)) != 0;
+}
+
+// One step, printed on one line: its arguments, the slot's answer, the result and the
+// parameters the call wrote. Errors only for a step the host could not make.
+std::optional<CommandError> RunStep(AttachedComponent& component, const DemoStep& step,
+                                    std::ostream& out, bool& answer) {
+  std::vector<Argument> arguments(step.arguments.size());
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    if (auto error = ParseArgument(step.arguments[i], arguments[i])) return error;
+  }
+  MethodEntry method{};
+  if (auto error = FindMethodEntry(component.object(), step.method, method)) return error;
+  ParameterArray params(method.paramCount, component.memory());
+  if (auto error = FillParameters(component.object(), method, arguments, params)) return error;
+  const std::vector<Variant> before(params.data(), params.data() + params.size());
+  Variant result = EmptyVariant();
+  answer = CallMethod(component.object(), method, result, params);
+
+  out << step.method;
+  for (const std::string& argument : step.arguments) out << " " << Shortened(argument);
+  out << " -> " << SlotName(method) << " " << (answer ? "true" : "false");
+  if (method.function) out << "; result " << Shortened(Describe(result));
+  for (long index = 0; index < params.size(); ++index) {
+    if (Written(before[index], params[index])) {
+      out << "; " << index << ": " << Shortened(Describe(params[index]));
+    }
+  }
+  out << "\n";
+  component.memory().ReleaseVariant(result);
+  return std::nullopt;
+}
+
+// A folder of this run's own, made anew: a fixed name in the shared temporary folder could be
+// made beforehand by another user, with the log file in it a link to one of ours.
+fs::path MakeFreshFolder(std::error_code& status) {
+  const fs::path temporary = fs::temp_directory_path(status);
+  std::mt19937 names(std::random_device{}());
+  for (int attempt = 0; !status && attempt < kFolderAttempts; ++attempt) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(names()));
+    const fs::path folder = temporary / (std::string(kFolderPrefix) + suffix);
+    if (fs::create_directory(folder, status)) return folder;
+  }
+  if (!status) status = std::make_error_code(std::errc::file_exists);
+  return temporary / kFolderPrefix;
+}
+
+std::optional<CommandError> PrepareLog(const std::vector<std::string>& arguments, fs::path& log) {
+  std::error_code status;
+  fs::path folder;
+  if (arguments.size() > 1) {
+    folder = fs::u8path(arguments[1]);
+    fs::create_directories(folder, status);
+  } else {
+    folder = MakeFreshFolder(status);
+  }
+  if (status) {
+    return CommandError{kExitFailure, "cannot make the log folder " + folder.u8string() + ": " +
+                                          status.message()};
+  }
+  log = folder / kLogName;
+  return std::nullopt;
+}
+
+// The records appended past `offset`: earlier runs' records stay in the file untouched.
+std::optional<CommandError> PrintAppendedRecords(const fs::path& log, uintmax_t offset,
+                                                 std::ostream& out) {
+  std::string bytes;
+  if (auto error = ReadFileBytes(log.u8string(), bytes)) return Unreadable(*error);
+  const size_t start = offset < bytes.size() ? static_cast<size_t>(offset) : bytes.size();
+  const std::vector<LogRecord> records = ParseLog(std::string_view(bytes).substr(start));
+  out << "log " << log.u8string() << ":\n";
+  PrintLogRecords(records, LogView{}, out);
+  if (records.size() != kExpectedRecords) {
+    return CommandError{kExitFailure, "the log got " + std::to_string(records.size()) +
+                                          " records, not " + std::to_string(kExpectedRecords)};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int RunDemo(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+  const auto fail = [&err](const CommandError& error) { return ReportError(error, err); };
+  fs::path log;
+  if (auto error = PrepareLog(arguments, log)) return fail(*error);
+  std::error_code status;
+  const uintmax_t size = fs::exists(log, status) ? fs::file_size(log, status) : 0;
+  const uintmax_t offset = status ? 0 : size;
+
+  std::vector<std::string> refused;
+  {
+    AttachedComponent component(arguments[0]);
+    if (component.error()) return fail(*component.error());
+    out << "library: " << arguments[0] << "\n";
+    for (const DemoStep& step : CashierSession(log.u8string())) {
+      bool answer = false;
+      if (auto error = RunStep(component, step, out, answer)) return fail(*error);
+      if (!answer) refused.push_back(step.method);
+    }
+    if (auto error = component.CheckNoBlocksLeft()) return fail(*error);
+  }
+  if (auto error = PrintAppendedRecords(log, offset, out)) return fail(*error);
+  if (!refused.empty()) return fail({kExitFailure, refused.front() + " answered false"});
+  return kExitSuccess;
+}
+
+}  // namespace orvane::host

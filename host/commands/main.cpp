@@ -1,0 +1,83 @@
+// orvane-host: plays the platform against a component library from the command line.
+#include <algorithm>
+#include <cstdint>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "host/commands/call_command.h"
+#include "host/commands/command_error.h"
+#include "host/commands/command_line.h"
+#include "host/commands/demo_command.h"
+#include "host/commands/info.h"
+#include "host/commands/log_command.h"
+
+namespace {
+
+using namespace orvane::host;
+
+constexpr char kUsage[] =
+    "usage: orvane-host COMMAND ARGUMENTS   (orvane-host COMMAND --help for one command)\n"
+    "  info LIBRARY                                              describe the component\n"
+    "  call LIBRARY [--set NAME=VALUE ...] METHOD [ARGUMENT ...]  call one method\n"
+    "  demo LIBRARY [FOLDER]                                     run a cashier's session\n"
+    "  log [--xml] [--follow [--from-end]] FILE                  print a log's records\n"
+    "ARGUMENT and VALUE: s:TEXT | f:PATH | b:true | b:false | i:NUMBER | empty\n"
+    "exit codes: 0 done, 1 failed (library, file or component), 2 wrong command line\n";
+
+struct Command {
+  const char* name;
+  const char* usage;
+  size_t fewestArguments;
+  size_t mostArguments;
+  int (*run)(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+};
+
+int RunInfo(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+  return PrintInfo(arguments[0], out, err);
+}
+
+constexpr size_t kAny = SIZE_MAX;
+
+constexpr Command kCommands[] = {
+    {"info", kInfoUsage, 1, 1, RunInfo},
+    {"call", kCallUsage, 2, kAny, RunCall},
+    {"demo", kDemoUsage, 1, 2, RunDemo},
+    {"log", kLogUsage, 1, 4, RunLog},
+};
+
+bool AsksForHelp(const std::vector<std::string>& words) {
+  return std::any_of(words.begin(), words.end(),
+                     [](const std::string& word) { return word == "--help" || word == "-h"; });
+}
+
+int UsageError(const std::string& message) {
+  return ReportError({kExitUsage, message}, std::cerr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> words = Utf8Arguments(argc, argv);
+  UseUtf8Output();
+  if (words.size() < 2) return UsageError("no command given (try orvane-host --help)");
+  const std::string& name = words[1];
+  if (name == "--help" || name == "-h") {
+    std::cout << kUsage;
+    return kExitSuccess;
+  }
+  const std::vector<std::string> arguments(words.begin() + 2, words.end());
+  for (const Command& command : kCommands) {
+    if (name != command.name) continue;
+    if (AsksForHelp(arguments)) {
+      std::cout << command.usage;
+      return kExitSuccess;
+    }
+    if (arguments.size() < command.fewestArguments || arguments.size() > command.mostArguments) {
+      return UsageError("wrong number of arguments for " + name + " (see orvane-host " + name +
+                        " --help)");
+    }
+    return command.run(arguments, std::cout, std::cerr);
+  }
+  return UsageError("unknown command " + name + " (try orvane-host --help)");
+}

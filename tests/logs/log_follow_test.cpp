@@ -1,0 +1,108 @@
+// Following a log that grows: which of its bytes hold whole records, and when the follower
+// takes a last record for whole. The timing is the follower's own clock, given by the test.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "host/logs/log_follow.h"
+#include "host/logs/log_records.h"
+
+namespace orvane::host {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+std::string Header(const std::string& title) {
+  return std::string(15, '-') + title + std::string(17, '-');
+}
+
+const std::string kOpen = Header("Open");
+const std::string kText = Header("Text");
+
+struct Growing {
+  std::string bytes;
+  bool writerDone;
+  size_t whole;
+};
+
+TEST(WholeRecordsTest, RecordsAreWholeOnceTheNextHeaderLineOrTheWritersLastLineEndIsThere) {
+  const std::string first = kText + "\r\nline\r\n";
+  const Growing cases[] = {
+      {"", true, 0},
+      {kOpen + "\r\n", false, 0},
+      {kOpen + "\r\n", true, kOpen.size() + 2},
+      {first + "li", true, 0},
+      {first + kOpen + "\r\n", false, first.size()},
+      {first + kOpen + "\r\n", true, first.size() + kOpen.size() + 2},
+      // A header line still without its CR LF could be a document line cut by the read.
+      {first + kOpen, false, 0},
+      {"left over\r\n" + kOpen + "\r\n", false, 11},
+      {"left over\r\n", true, 11},
+  };
+  for (const Growing& growing : cases) {
+    EXPECT_EQ(WholeRecordsLength(growing.bytes, growing.writerDone), growing.whole)
+        << growing.bytes << " / writer done: " << growing.writerDone;
+  }
+}
+
+class FollowerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device random;
+    path_ = fs::temp_directory_path() / ("orvane-follow-" + std::to_string(random()) + ".log");
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove(path_, ignored);
+  }
+
+  void Append(const std::string& bytes) {
+    std::ofstream(path_, std::ios::binary | std::ios::app) << bytes;
+  }
+  // What the follower printed since the last call.
+  std::string Printed() {
+    std::string printed = out_.str();
+    out_.str({});
+    return printed;
+  }
+
+  fs::path path_;
+  std::ostringstream out_;
+};
+
+TEST_F(FollowerTest, ALastRecordIsPrintedOnceTheFileHasBeenQuietAndAnEarlierOneAtOnce) {
+  LogFollower follower(path_.u8string(), {}, out_);
+  const auto start = LogFollower::Clock::now();
+  const auto quiet = LogFollower::kQuietBeforeWhole;
+  Append(kText + "\r\nItogo\r\n");
+  ASSERT_FALSE(follower.Look(start));
+  EXPECT_EQ(Printed(), "");
+  follower.Look(start + quiet - milliseconds(1));
+  EXPECT_EQ(Printed(), "");
+  follower.Look(start + quiet);
+  EXPECT_EQ(Printed(), "record 1: " + kText + "\n  | Itogo\n");
+
+  const auto later = start + 10 * quiet;
+  Append(kOpen + "\r\n" + kText + "\r\n");
+  follower.Look(later);
+  EXPECT_EQ(Printed(), "record 2: " + kOpen + "\n");
+  follower.Look(later + quiet);
+  EXPECT_EQ(Printed(), "record 3: " + kText + "\n");
+  follower.Look(later + 2 * quiet);
+  EXPECT_EQ(Printed(), "");
+}
+
+TEST_F(FollowerTest, AFolderCannotBeFollowed) {
+  LogFollower follower(fs::temp_directory_path().u8string(), {}, out_);
+  const auto error = follower.Look(LogFollower::Clock::now());
+  ASSERT_TRUE(error);
+  EXPECT_NE(error->message.find("it is a folder"), std::string::npos) << error->message;
+}
+
+}  // namespace
+}  // namespace orvane::host

@@ -1,0 +1,190 @@
+// The XML reader and layout behind `orvane-host log --xml`: what well-formed documents look
+// like laid out, what makes a document not well-formed, and that no input crashes the reader
+// or makes it loop.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/logs/xml_layout.h"
+#include "host/logs/xml_reader.h"
+
+namespace orvane::host {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+size_t Columns(const std::string& line) {
+  size_t columns = 0;
+  for (char c : line) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return columns;
+}
+
+struct LaidOut {
+  const char* name;
+  std::string document;
+  size_t width;
+  Lines lines;
+};
+
+const LaidOut kLaidOut[] = {
+    {"a receipt on one line, as the platform hands it over",
+     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Receipt Cashier=\"Иванова А. А.\">"
+     "<Item Name=\"Хлеб\" Price=\"45.00\"/><Payment Cash=\"300.00\"/></Receipt>",
+     0,
+     {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<Receipt Cashier=\"Иванова А. А.\">",
+      "  <Item Name=\"Хлеб\" Price=\"45.00\"/>", "  <Payment Cash=\"300.00\"/>", "</Receipt>"}},
+    {"text, references, CDATA, comments and instructions stay as written",
+     "<!-- before --><?style x?><r a='1'  b = \"&amp;&#x41;\">"
+     "<n>A &lt; B</n><e></e><![CDATA[<raw> & ]]><!--in--><?pi?></r>",
+     0,
+     {"<!-- before -->", "<?style x?>", "<r a='1' b=\"&amp;&#x41;\">", "  <n>A &lt; B</n>",
+      "  <e></e>", "  <![CDATA[<raw> & ]]>", "  <!--in-->", "  <?pi?>", "</r>"}},
+    {"text beside elements and text over several lines stand on lines of their own",
+     "<r>\r\n  Итого:\r\n  45,00 <b>x</b> руб.\n</r>",
+     0,
+     {"<r>", "  Итого:", "  45,00", "  <b>x</b>", "  руб.", "</r>"}},
+    {"wrapped between attributes, the rest indented further; one too wide for a line breaks at a"
+     " space in it, or else where the line ends",
+     "<Receipt Cashier=\"Иванова А. А.\" Operation=\"sale\"><Item Name=\"0123456789012345678901\"/>"
+     "</Receipt>",
+     24,
+     {"<Receipt", "    Cashier=\"Иванова А.", "    А.\"", "    Operation=\"sale\">", "  <Item",
+      "      Name=\"012345678901", "      2345678901\"/>", "</Receipt>"}},
+    {"a width too narrow to wrap in leaves lines whole",
+     "<r><Item Name=\"a\" Price=\"1\"/></r>",
+     12,
+     {"<r>", "  <Item Name=\"a\" Price=\"1\"/>", "</r>"}},
+};
+
+void PrintTo(const LaidOut& example, std::ostream* out) { *out << example.name; }
+
+class LaidOutTest : public ::testing::TestWithParam<LaidOut> {};
+
+TEST_P(LaidOutTest, ShowsOneElementPerLineWithinTheWidth) {
+  const LaidOut& example = GetParam();
+  const XmlReading reading = ReadXml(example.document);
+  ASSERT_TRUE(reading.wellFormed()) << reading.problem;
+  const Lines lines = LayOutXml(reading.pieces, example.width);
+  EXPECT_EQ(lines, example.lines);
+  if (example.width >= 20) {
+    for (const std::string& line : lines) EXPECT_LE(Columns(line), example.width) << line;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, LaidOutTest, ::testing::ValuesIn(kLaidOut),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+struct Malformed {
+  std::string document;
+  const char* problem;
+};
+
+const Malformed kMalformed[] = {
+    {"", "no root element at line 1, column 1"},
+    {"Итого\n45,00", "no root element at line 1, column 1"},
+    {"<a>", "the document ends inside <a>"},
+    {"<a><b></a>", "</a> closes <b> at line 1, column 7"},
+    {"<r>\n  <Позиция>\n</r>", "</r> closes <Позиция> at line 3, column 1"},
+    {"<a/><b/>", "something after the root element"},
+    {"<a/>text", "something after the root element"},
+    {"<a b='1' b='2'/>", "the attribute b is given twice"},
+    {"<a b=1/>", "expected a quoted value"},
+    {"<a b='1'c='2'/>", "expected a space before an attribute"},
+    {"<a b='<'/>", "'<' in a value"},
+    {"<a b='1", "the document ends inside a value"},
+    {"<a b", "expected '='"},
+    {"<1a/>", "expected a name"},
+    {"<a>&nbsp;</a>", "the entity &nbsp; is not defined"},
+    {"<a>&amp</a>", "expected ';'"},
+    {"<a>& b</a>", "expected a name"},
+    {"<a>&#0;</a>", "a reference to a character XML does not allow"},
+    {"<a>&#xD800;</a>", "a reference to a character XML does not allow"},
+    {"<a>&#99999999999;</a>", "a character reference too long"},
+    {"<a>&#x;</a>", "a character reference without digits"},
+    {"<a>]]></a>", "']]>' in text"},
+    {"<a><!-- x -- y --></a>", "'--' inside a comment"},
+    {"<a><!-- x</a>", "an unfinished comment"},
+    {"<a><![CDATA[x</a>", "an unfinished CDATA section"},
+    {"<a><!ENTITY x></a>", "markup that is neither a comment nor CDATA"},
+    {"<a><?pi x</a>", "an unfinished processing instruction"},
+    {"<a><?pi/></a>", "expected a space after the instruction's name"},
+    {"<!DOCTYPE a><a/>", "a document type declaration is not read"},
+    {" <?xml version='1.0'?><a/>", "an XML declaration that is not at the start"},
+    {"<?xml encoding='UTF-8'?><a/>", "an XML declaration without its version first"},
+    {"<?xml version='1.0' standalone='yes' encoding='UTF-8'?><a/>",
+     "an XML declaration with encoding out of place"},
+    {"<?xml version='1.0'><a/>", "expected '?>'"},
+    {std::string("<a>\0</a>", 8), "a control character at line 1, column 4"},
+    {"<a>\x1b[31m</a>", "a control character"},
+};
+
+TEST(XmlReaderTest, NotWellFormedDocumentsAreRefusedSayingWhyAndWhere) {
+  for (const Malformed& example : kMalformed) {
+    const XmlReading reading = ReadXml(example.document);
+    EXPECT_FALSE(reading.wellFormed()) << example.document;
+    EXPECT_TRUE(reading.pieces.empty()) << example.document;
+    EXPECT_NE(reading.problem.find(example.problem), std::string::npos)
+        << example.document << "\n  problem: " << reading.problem;
+  }
+}
+
+// A document with every kind of piece, cut at every byte and with every byte changed in turn:
+// each is read to an answer (the sanitizers watch every read), and a cut is never whole.
+TEST(XmlReaderTest, EveryCutAndEveryChangedByteOfADocumentGetsAnAnswer) {
+  const std::string document =
+      "<?xml version=\"1.0\"?><!--c--><?p d?><Чек a='1' b=\"&lt;&#x42;\">т<![CDATA[]]>"
+      "<i/><j>&amp;</j></Чек>";
+  ASSERT_TRUE(ReadXml(document).wellFormed()) << ReadXml(document).problem;
+  for (size_t length = 0; length < document.size(); ++length) {
+    EXPECT_FALSE(ReadXml(document.substr(0, length)).wellFormed()) << length;
+  }
+  for (size_t at = 0; at < document.size(); ++at) {
+    for (char replacement :
+         {'<', '>', '&', ';', '"', '\'', '/', '?', '!', '-', ']', '#', ' ', '\0'}) {
+      std::string changed = document;
+      changed[at] = replacement;
+      const XmlReading reading = ReadXml(changed);
+      if (reading.wellFormed()) LayOutXml(reading.pieces, 30);
+    }
+  }
+}
+
+TEST(XmlReaderTest, DeepNestingIsReadWithoutRecursionAndIndentedOnlySoFar) {
+  constexpr size_t kDepth = 100000;
+  std::string document;
+  for (size_t i = 0; i < kDepth; ++i) document += "<a>";
+  EXPECT_NE(ReadXml(document).problem.find("the document ends inside <a>"), std::string::npos);
+  document += "x";
+  for (size_t i = 0; i < kDepth; ++i) document += "</a>";
+  const XmlReading reading = ReadXml(document);
+  ASSERT_TRUE(reading.wellFormed()) << reading.problem;
+  const Lines lines = LayOutXml(reading.pieces, 0);
+  ASSERT_EQ(lines.size(), 2 * kDepth - 1);
+  EXPECT_EQ(lines[kDepth - 1], std::string(64, ' ') + "<a>x</a>");
+  EXPECT_EQ(lines[40], std::string(64, ' ') + "<a>");
+  EXPECT_EQ(lines[10], std::string(20, ' ') + "<a>");
+}
+
+// Sizes at which work that grew with the square of a value's length or of an element's
+// attribute count would stand out as a stalled test.
+TEST(XmlReaderTest, ALongValueAndManyAttributesAreReadAndWrappedInOnePass) {
+  std::string value;
+  for (int i = 0; i < 100000; ++i) value += "Хлеб ржаной ";
+  std::string document = "<r v=\"" + value + "\"";
+  constexpr int kAttributes = 20000;
+  for (int i = 0; i < kAttributes; ++i) document += " a" + std::to_string(i) + "='1'";
+  document += "/>";
+  const XmlReading reading = ReadXml(document);
+  ASSERT_TRUE(reading.wellFormed()) << reading.problem;
+  ASSERT_EQ(reading.pieces.size(), 1u);
+  EXPECT_EQ(reading.pieces[0].attributes.size(), kAttributes + 1u);
+  for (const std::string& line : LayOutXml(reading.pieces, 80)) {
+    ASSERT_LE(Columns(line), 80u) << line;
+  }
+  EXPECT_NE(ReadXml(document + "<").problem.find("something after the root element"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace orvane::host
