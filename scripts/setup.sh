@@ -43,7 +43,8 @@ if [ ${#need[@]} -gt 0 ]; then
     step "adding the i386 architecture" "${as_root[@]}" dpkg --add-architecture i386
   fi
   step "reading the package lists" "${as_root[@]}" apt-get update
-  step "installing ${need[*]}" "${as_root[@]}" apt-get install -y --no-install-recommends "${need[@]}"
+  step "installing ${need[*]}" \
+    "${as_root[@]}" apt-get install -y --no-install-recommends "${need[@]}"
 fi
 
 # Wine answers GetACP() 1251 only when this locale exists on the machine.
