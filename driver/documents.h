@@ -25,7 +25,8 @@ inline constexpr WideView kDriverDescriptionDocument =
     u"<?xml version=\"1.0\" encoding=\"UTF-8\" ?>"
     u"<DriverDescription Name=\"Драйвер эмулятора ККТ.\""
     u" Description=\"Эмулятор ККТ с передачей данных.\" EquipmentType=\"ККТ\""
-    u" DriverVersion=\"0.9a\" IntegrationComponentVersion=\"\" IntegrationComponent=\"TRUE\""
+    u" DriverVersion=\"" ORVANE_COMPONENT_VERSION "\" IntegrationComponentVersion=\"\""
+    u" IntegrationComponent=\"TRUE\""
     u" MainDriverInstalled=\"TRUE\" DownloadURL=\"\"></DriverDescription>";
 
 // The list of additional actions is always empty.

@@ -9,7 +9,7 @@ namespace orvane {
 
 namespace {
 
-constexpr WideView kDriverVersion = u"0.9a";  // also the DriverVersion of the description
+constexpr WideView kDriverVersion = u"" ORVANE_COMPONENT_VERSION;
 constexpr int16_t kInterfaceRevision = 2004;
 constexpr WideView kConnectedNotice = u"Драйвер подключен.";
 

@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 # The release build that ./run makes for the package: the benchmark is part of it.
 build=build/linux-x64
 cmake --preset linux-x64 >/dev/null
-cmake --build --preset linux-x64 --target orvane_bench
+cmake --build --preset linux-x64 --target orvane_bench -- --quiet
 
 if [ "${1:-}" = --once ]; then
   shift

@@ -14,7 +14,7 @@ root=$PWD
 build=$root/build/linux-fuzz
 fuzzer=$build/fuzz/orvane_host_fuzzer
 cmake --preset linux-fuzz >/dev/null
-cmake --build "$build" -j 4 --target orvane_host_fuzzer
+cmake --build "$build" -j 4 --target orvane_host_fuzzer -- --quiet
 
 mkdir -p "$build/corpus" "$build/findings"
 # No controlling terminal, so a console echo cannot wait for a line; no session bus, so no

@@ -22,6 +22,7 @@ constexpr char kUsage[] =
     "  call LIBRARY [--set NAME=VALUE ...] METHOD [ARGUMENT ...]  call one method\n"
     "  demo LIBRARY [FOLDER]                                     run a cashier's session\n"
     "  log [--xml] [--follow [--from-end]] FILE                  print a log's records\n"
+    "  --version                                                 tool and component versions\n"
     "ARGUMENT and VALUE: s:TEXT | f:PATH | b:true | b:false | i:NUMBER | empty\n"
     "exit codes: 0 done, 1 failed (library, file or component), 2 wrong command line\n";
 
@@ -64,6 +65,11 @@ int main(int argc, char** argv) {
   const std::string& name = words[1];
   if (name == "--help" || name == "-h") {
     std::cout << kUsage;
+    return kExitSuccess;
+  }
+  if (name == "--version") {
+    std::cout << "orvane-host " ORVANE_HOST_VERSION ", built beside the component "
+                 ORVANE_COMPONENT_VERSION "\n";
     return kExitSuccess;
   }
   const std::vector<std::string> arguments(words.begin() + 2, words.end());

@@ -226,6 +226,9 @@ CASES = {
             (["demo", "-h"], r"demo LIBRARY \[FOLDER\]\n"),
             (["log", "--help"], r"log \[--xml\] \[--follow \[--from-end\]\] FILE\n"),
         ]
+    ] + [
+        ("--version", ["--version"], 0,
+         "orvane-host 0.9, built beside the component 0.9a\n", [r"^$"]),
     ],
 }
 

@@ -1,0 +1,26 @@
+# Reads a shipped library's section headers with objdump and fails unless it is stripped as
+# it ships: no debug section left, and a debug link to FILE.debug, which lies beside it.
+#   cmake -DOBJDUMP=... -DLIBRARY=... -P check_stripped.cmake
+cmake_minimum_required(VERSION 3.20)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${OBJDUMP} -h ${LIBRARY}
+                OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "objdump -h could not read ${LIBRARY}")
+endif()
+string(REGEX MATCHALL "[ \n][0-9]+ (\\.[^ ]+)" sections "${headers}")
+list(TRANSFORM sections REPLACE "^[ \n][0-9]+ " "")
+if(NOT sections)
+  message(FATAL_ERROR "no section found in ${LIBRARY}: objdump -h output not understood")
+endif()
+set(debug_sections ${sections})
+list(FILTER debug_sections INCLUDE REGEX "^\\.(z?debug_|stab)")
+if(debug_sections)
+  message(FATAL_ERROR "${LIBRARY} still holds debug sections: ${debug_sections}")
+endif()
+if(NOT ".gnu_debuglink" IN_LIST sections)
+  message(FATAL_ERROR "${LIBRARY} has no .gnu_debuglink to its debug file")
+endif()
+if(NOT EXISTS ${LIBRARY}.debug)
+  message(FATAL_ERROR "${LIBRARY}.debug, the library's debug file, is missing")
+endif()
+message(STATUS "${LIBRARY}: no debug section; linked to ${LIBRARY}.debug")
