@@ -194,8 +194,8 @@ int ListenOnANameOfItsOwn(std::string& address) {
 // libdbus connects only by itself, with a connect that blocks while the bus's queue is full.
 // So it connects to a listener of this call's own, where that completes at once; then the
 // socket it made is replaced, under the same number, by the connection to the bus. libdbus
-// reads and writes nothing on a connection before the first message is queued.
-// A private connection, for a shared one would stay open in the host.
+// reads and writes nothing on a connection before the first message is queued. The
+// connection is private: a shared one would stay open in the host.
 DBusConnection* OpenOver(const BusLibrary& bus, int busConnection) {
   std::string standIn;
   const int listener = ListenOnANameOfItsOwn(standIn);
