@@ -80,10 +80,14 @@ bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 // terminator and a pair split by the block's end leave the block to the loop unit by unit.
 constexpr size_t kLargestBlock = 32;
 
+// The code that reads a host string's blocks, which may go past its terminator (see
+// ConvertUnits): the sanitizers' address and thread checks are left out of it.
+#define ORVANE_UNCHECKED_READS gnu::no_sanitize_address, gnu::no_sanitize_thread
+
 // What a block's vector code reports: one bit (or, with AVX2, two) per unit that is neither
 // ASCII nor a letter, and for a host string also each zero, line feed and control below it.
 // The bytes it writes, one per unit, hold the conversion of every other unit.
-#define ORVANE_BLOCK_CODE(isa) [[gnu::target(isa), gnu::no_sanitize_address]] static inline
+#define ORVANE_BLOCK_CODE(isa) [[gnu::target(isa), ORVANE_UNCHECKED_READS]] static inline
 
 #if defined(__x86_64__) || defined(__i386__)
 
@@ -204,13 +208,16 @@ struct Progress {
 // included, one byte each at most.
 //
 // A host string's length is not known, so its blocks are read whole, each from a boundary of
-// its own size: such a read never crosses into another page, though it may read past the
-// terminator into the rest of the host's block (never a whole half-block past it). Those
-// units are never used, and each lane's bit of the mask depends on that lane alone, so
-// Valgrind follows it; address checking is off for that reason alone (in both passes,
-// which share this code).
+// its own size, and a block's second half only if the first holds no terminator. A read thus
+// ends with the aligned half-block that holds the terminator, up to 15 units (30 bytes) past
+// it with AVX2, 7 with SSE2. Those bytes may belong to another allocation, one that another
+// thread is writing even. Aligned to its size, the read never crosses into another page,
+// which C libraries' string scans rely on too. Those units are never used, and each lane's
+// bit of the mask depends on that lane alone, so Valgrind follows it; the sanitizers' address
+// and thread checks are off for that reason alone (in both passes, which share this code):
+// they would take the bytes past the terminator for a block freed or written by another.
 template <class Isa, bool kHostText>
-[[gnu::no_sanitize_address]] inline Progress ConvertUnits(const char16_t* in, size_t units,
+[[ORVANE_UNCHECKED_READS]] inline Progress ConvertUnits(const char16_t* in, size_t units,
                                                           char* out) {
   constexpr size_t kUnits = Isa::kUnits;
   while (units > 0) {
@@ -288,9 +295,9 @@ template <class Isa, bool kHostText>
 // only behind the same check. Each is flattened: the loop and its block code are compiled
 // into it for its own instruction set.
 #define ORVANE_PASS(name, isa, instructions, hostText)                                  \
-  [[gnu::target(instructions), gnu::flatten, gnu::noinline, gnu::no_sanitize_address]] \
-  Progress name(const char16_t* in, size_t units, char* out) {                          \
-    return ConvertUnits<isa, hostText>(in, units, out);                                 \
+  [[gnu::target(instructions), gnu::flatten, gnu::noinline, ORVANE_UNCHECKED_READS]] \
+  Progress name(const char16_t* in, size_t units, char* out) {                         \
+    return ConvertUnits<isa, hostText>(in, units, out);                                \
   }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -301,7 +308,7 @@ ORVANE_PASS(ConvertTextSse2, Sse2, "sse2", false)
 #endif
 
 template <bool kHostText>
-[[gnu::no_sanitize_address]] Progress Convert(const char16_t* in, size_t units, char* out) {
+[[ORVANE_UNCHECKED_READS]] Progress Convert(const char16_t* in, size_t units, char* out) {
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_cpu_init();
   if (__builtin_cpu_supports("avx2")) {
@@ -316,6 +323,7 @@ template <bool kHostText>
 
 #undef ORVANE_PASS
 #undef ORVANE_BLOCK_CODE
+#undef ORVANE_UNCHECKED_READS
 
 // The least room a piece of a document is converted into; a piece takes all the room there
 // is, two bytes a unit and a block to spare, and the record's block doubles when it runs short.

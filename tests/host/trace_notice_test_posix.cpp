@@ -118,27 +118,32 @@ INSTANTIATE_TEST_SUITE_P(Notice, FiscalNoticeTest, ::testing::ValuesIn(kFiscalNo
 
 using namespace std::chrono_literals;
 
-// Each call shows a notice to a bus that never answers: Connect, and a traced operation whose
-// log cannot be opened. They run in a child, so a call that never returns fails the test.
+// Each call shows a notice to a bus that never answers, one whose queue has room and one
+// whose queue is full: Connect, and a traced operation whose log cannot be opened. They run
+// in a child, so a call that never returns fails the test.
 // Child's exit code: 0 both true in time, 1 a call failed, 2 a call took too long.
 TEST_F(TraceTest, ABusThatNeverAnswersHoldsUpNoCall) {
-  orvane::testing::SilentBus silent;
-  ASSERT_TRUE(silent.failure().empty()) << silent.failure();
+  using Queue = orvane::testing::SilentBus::Queue;
   ASSERT_TRUE(driver_.SetFlag(u"Logging", true));
   ASSERT_TRUE(driver_.SetText(u"LoggingFile", u""));
-  const std::optional<int> outcome = orvane::testing::RunInChild(
-      [&] {
-        setenv("DBUS_SESSION_BUS_ADDRESS", silent.address().c_str(), 1);
-        for (long method : {kConnect, kOpenShift}) {
-          const auto start = std::chrono::steady_clock::now();
-          if (!driver_.Call(method)) return 1;
-          if (std::chrono::steady_clock::now() - start > 3s) return 2;
-        }
-        return 0;
-      },
-      20s);
-  ASSERT_TRUE(outcome.has_value()) << "a call did not return";
-  EXPECT_EQ(*outcome, 0) << "1: a call failed, 2: a call took more than 3 s";
+  for (const Queue queue : {Queue::kRoom, Queue::kFull}) {
+    const char* name = queue == Queue::kFull ? "queue full" : "queue with room";
+    orvane::testing::SilentBus silent(queue);
+    ASSERT_TRUE(silent.failure().empty()) << name << ": " << silent.failure();
+    const std::optional<int> outcome = orvane::testing::RunInChild(
+        [&] {
+          setenv("DBUS_SESSION_BUS_ADDRESS", silent.address().c_str(), 1);
+          for (long method : {kConnect, kOpenShift}) {
+            const auto start = std::chrono::steady_clock::now();
+            if (!driver_.Call(method)) return 1;
+            if (std::chrono::steady_clock::now() - start > 3s) return 2;
+          }
+          return 0;
+        },
+        20s);
+    ASSERT_TRUE(outcome.has_value()) << name << ": a call did not return";
+    EXPECT_EQ(*outcome, 0) << name << ": 1: a call failed, 2: a call took more than 3 s";
+  }
 }
 
 }  // namespace

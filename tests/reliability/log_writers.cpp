@@ -59,7 +59,12 @@ std::string LogRecordOf(int writer, int record) {
 bool AppendRecords(const host::AddinLibrary& library, const std::string& path, int writer,
                    int records) {
   host::Session session(library);
-  if (!session.IsOpen() || !session.Attach()) return false;
+  return session.IsOpen() && session.Attach() &&
+         AppendRecordsWith(session, path, writer, records);
+}
+
+bool AppendRecordsWith(host::Session& session, const std::string& path, int writer,
+                       int records) {
   const host::AddinObject object = session.object();
   host::Variant on = host::BoolVariant(true);
   std::u16string widePath = host::FromUtf8(path);

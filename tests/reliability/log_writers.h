@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/platform/addin.h"
+#include "host/platform/session.h"
 
 namespace orvane::reliability {
 
@@ -17,6 +18,8 @@ std::string LogRecordOf(int writer, int record);
 // failed or the object could not be made.
 bool AppendRecords(const host::AddinLibrary& library, const std::string& path, int writer,
                    int records);
+// The same on an object of session's, which goes on logging to path.
+bool AppendRecordsWith(host::Session& session, const std::string& path, int writer, int records);
 
 // Reads the log: empty when it holds exactly `records` intact records of each of `writers`
 // writers, each writer's in order; otherwise what is wrong, with the offset.

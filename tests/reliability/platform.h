@@ -1,8 +1,12 @@
 // What the reliability tests ask of the operating system: this program started again as a
-// child, and the process's memory. One implementation per platform beside this file.
+// child, the process's memory, and the desktop notices it shows. One implementation per
+// platform beside this file.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,5 +32,25 @@ class ChildProcess {
 // Resident memory of this process now, and its peak so far, in bytes.
 size_t ResidentBytes();
 size_t PeakResidentBytes();
+
+// The desktop notices this process sends while the object lives, where a test can count
+// them: on Linux through a private session bus, which DBUS_SESSION_BUS_ADDRESS names
+// meanwhile. Windows shows them in the notification area, which a test cannot read.
+class NoticeCounter {
+ public:
+  NoticeCounter();
+  ~NoticeCounter();
+  NoticeCounter(const NoticeCounter&) = delete;
+  NoticeCounter& operator=(const NoticeCounter&) = delete;
+
+  // Empty when the notices can be counted; otherwise why not.
+  std::string failure() const;
+  // The notices sent so far, once there are at least `expected` or the time is up.
+  int WaitFor(int expected, std::chrono::milliseconds allowed);
+
+ private:
+  struct Bus;
+  std::unique_ptr<Bus> bus_;
+};
 
 }  // namespace orvane::reliability

@@ -4,8 +4,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 #include "platform.h"
+#include "session_bus_posix.h"
 
 extern char** environ;
 
@@ -56,6 +59,43 @@ size_t PeakResidentBytes() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   return static_cast<size_t>(usage.ru_maxrss) * 1024;  // Linux counts it in KiB
+}
+
+constexpr const char* kBusAddressVariable = "DBUS_SESSION_BUS_ADDRESS";
+
+struct NoticeCounter::Bus {
+  testing::SessionBus bus;
+  std::optional<std::string> previousAddress;
+};
+
+NoticeCounter::NoticeCounter() : bus_(std::make_unique<Bus>()) {
+  if (const char* address = std::getenv(kBusAddressVariable)) bus_->previousAddress = address;
+  if (failure().empty()) setenv(kBusAddressVariable, bus_->bus.address().c_str(), 1);
+}
+
+NoticeCounter::~NoticeCounter() {
+  if (bus_->previousAddress) {
+    setenv(kBusAddressVariable, bus_->previousAddress->c_str(), 1);
+  } else {
+    unsetenv(kBusAddressVariable);
+  }
+}
+
+std::string NoticeCounter::failure() const { return bus_->bus.failure(); }
+
+int NoticeCounter::WaitFor(int expected, std::chrono::milliseconds allowed) {
+  constexpr std::string_view kNotify = "member=Notify\n";
+  const auto deadline = std::chrono::steady_clock::now() + allowed;
+  for (;;) {
+    int count = 0;
+    const std::string& record = bus_->bus.monitorRecord();
+    for (size_t at = record.find(kNotify); at != std::string::npos;
+         at = record.find(kNotify, at + 1)) {
+      ++count;
+    }
+    if (count >= expected || std::chrono::steady_clock::now() >= deadline) return count;
+    bus_->bus.ReadMonitorFor(std::chrono::milliseconds(50));
+  }
 }
 
 }  // namespace orvane::reliability

@@ -76,4 +76,13 @@ size_t ResidentBytes() { return Counters().WorkingSetSize; }
 
 size_t PeakResidentBytes() { return Counters().PeakWorkingSetSize; }
 
+struct NoticeCounter::Bus {};
+
+NoticeCounter::NoticeCounter() = default;
+NoticeCounter::~NoticeCounter() = default;
+
+std::string NoticeCounter::failure() const { return "the notification area cannot be read"; }
+
+int NoticeCounter::WaitFor(int /*expected*/, std::chrono::milliseconds /*allowed*/) { return 0; }
+
 }  // namespace orvane::reliability

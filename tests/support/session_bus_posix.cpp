@@ -22,12 +22,14 @@ using std::chrono::steady_clock;
 constexpr milliseconds kStartTime{10000};
 
 // Every message may be sent and watched; no service directory, so nothing is ever launched
-// for a name that nobody owns.
+// for a name that nobody owns. The bus listens on an abstract socket and on a socket in the
+// folder, so its address has an entry of each kind.
 constexpr const char* kConfiguration =
     "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
     " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
     "<busconfig>\n"
     "  <type>session</type>\n"
+    "  <listen>unix:abstract=@FOLDER@</listen>\n"
     "  <listen>unix:dir=@FOLDER@</listen>\n"
     "  <policy context=\"default\">\n"
     "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
@@ -104,7 +106,9 @@ SessionBus::~SessionBus() {
 
 bool SessionBus::StartDaemon() {
   std::string configuration = kConfiguration;
-  configuration.replace(configuration.find("@FOLDER@"), 8, folder_);
+  for (size_t at; (at = configuration.find("@FOLDER@")) != std::string::npos;) {
+    configuration.replace(at, 8, folder_);
+  }
   const std::string configurationFile = folder_ + "/bus.conf";
   std::ofstream(configurationFile) << configuration;
 

@@ -20,7 +20,8 @@ class SessionBus {
 
   // Empty when the bus and its monitor run; otherwise why they do not.
   const std::string& failure() const { return failure_; }
-  // The address clients connect to, as DBUS_SESSION_BUS_ADDRESS gives it.
+  // The address clients connect to, as DBUS_SESSION_BUS_ADDRESS gives it: an entry for
+  // an abstract socket and one for a path.
   const std::string& address() const { return address_; }
   // The folder that holds the bus's socket and configuration.
   const std::string& folder() const { return folder_; }

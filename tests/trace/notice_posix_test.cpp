@@ -2,7 +2,9 @@
 // bus of its own when there is none to reach, and a short one when the bus never answers.
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +79,16 @@ size_t Occurrences(const std::string& text, std::string_view part) {
   return count;
 }
 
+// The entry of an address that starts with kind, or empty.
+std::string EntryOf(const std::string& address, std::string_view kind) {
+  for (size_t start = 0; start < address.size();) {
+    const size_t end = std::min(address.find(';', start), address.size());
+    if (address.compare(start, kind.size(), kind) == 0) return address.substr(start, end - start);
+    start = end + 1;
+  }
+  return {};
+}
+
 class NoticeTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -117,6 +129,31 @@ TEST_F(NoticeTest, WithoutABusAddressNothingIsSent) {
   EXPECT_EQ(bus_.monitorRecord().find("not sent"), std::string::npos);
 }
 
+// Each kind of Unix socket alone, and behind entries that lead nowhere, to a TCP port or to
+// a bus that takes no connection: the first entry that connects carries the notice.
+TEST_F(NoticeTest, TheFirstEntryOfTheAddressThatConnectsCarriesTheNotice) {
+  const std::string abstract = EntryOf(bus_.address(), "unix:abstract=");
+  const std::string path = EntryOf(bus_.address(), "unix:path=");
+  ASSERT_FALSE(abstract.empty() || path.empty()) << bus_.address();
+  SilentBus full(SilentBus::Queue::kFull);
+  ASSERT_TRUE(full.failure().empty()) << full.failure();
+  const struct {
+    std::string body;
+    std::string address;
+  } rows[] = {
+      {"abstract", abstract},
+      {"path", path},
+      {"after nowhere", "unix:path=/nonexistent/orvane-bus;" + path},
+      {"after tcp", "tcp:host=127.0.0.1,port=9;" + abstract},
+      {"after a full queue", full.address() + ";" + path},
+  };
+  for (const auto& row : rows) {
+    BusAddress set(row.address.c_str());
+    ShowTrayBalloon(nullptr, nullptr, std::u16string(row.body.begin(), row.body.end()));
+    EXPECT_TRUE(bus_.WaitForMonitor(NotifyArguments(row.body), kDeliveryTime)) << row.address;
+  }
+}
+
 TEST(NoticeWithoutListener, AnAddressWhereNobodyListensReturnsAtOnce) {
   const std::string nowhere = "unix:path=/tmp/orvane-no-bus-" + std::to_string(getpid());
   const struct {
@@ -137,22 +174,32 @@ TEST(NoticeWithoutListener, AnAddressWhereNobodyListensReturnsAtOnce) {
 // The notice runs in a child so that a notice that never returns fails the test instead of
 // hanging it. The child reports whether any thread is left in it besides its own.
 TEST(NoticeToASilentBus, GivesUpInTimeAndLeavesNoThreadBehind) {
-  SilentBus silent;
-  ASSERT_TRUE(silent.failure().empty()) << silent.failure();
-  BusAddress address(silent.address().c_str());
-  const auto start = Clock::now();
-  const std::optional<int> outcome = RunInChild(
-      [] {
-        ShowTrayBalloon(nullptr, nullptr, u"Драйвер подключен.");
-        const auto threads = std::distance(std::filesystem::directory_iterator("/proc/self/task"),
-                                           std::filesystem::directory_iterator());
-        return threads == 1 ? 0 : 1;
-      },
-      std::chrono::duration_cast<std::chrono::milliseconds>(kHung));
-  const auto taken = Clock::now() - start;
-  ASSERT_TRUE(outcome.has_value()) << "the notice did not return";
-  EXPECT_EQ(*outcome, 0) << "a thread was left behind";
-  EXPECT_LT(taken, kGivenUp);
+  const struct {
+    const char* name;
+    SilentBus::Queue queue;
+  } rows[] = {
+      {"a bus that takes the connection", SilentBus::Queue::kRoom},
+      {"a bus whose queue is full", SilentBus::Queue::kFull},
+  };
+  for (const auto& row : rows) {
+    SilentBus silent(row.queue);
+    ASSERT_TRUE(silent.failure().empty()) << row.name << ": " << silent.failure();
+    BusAddress address(silent.address().c_str());
+    const auto start = Clock::now();
+    const std::optional<int> outcome = RunInChild(
+        [] {
+          ShowTrayBalloon(nullptr, nullptr, u"Драйвер подключен.");
+          const auto threads = std::distance(
+              std::filesystem::directory_iterator("/proc/self/task"),
+              std::filesystem::directory_iterator());
+          return threads == 1 ? 0 : 1;
+        },
+        std::chrono::duration_cast<std::chrono::milliseconds>(kHung));
+    const auto taken = Clock::now() - start;
+    ASSERT_TRUE(outcome.has_value()) << row.name << ": the notice did not return";
+    EXPECT_EQ(*outcome, 0) << row.name << ": a thread was left behind";
+    EXPECT_LT(taken, kGivenUp) << row.name;
+  }
 }
 
 }  // namespace
