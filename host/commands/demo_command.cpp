@@ -7,8 +7,8 @@
 #include <system_error>
 
 #include "host/commands/component_run.h"
-#include "host/logs/files.h"
 #include "host/logs/log_records.h"
+#include "host/logs/log_stream.h"
 #include "host/platform/values.h"
 
 namespace orvane::host {
@@ -142,15 +142,18 @@ std::optional<CommandError> PrepareLog(const std::vector<std::string>& arguments
 // The records appended past `offset`: earlier runs' records stay in the file untouched.
 std::optional<CommandError> PrintAppendedRecords(const fs::path& log, uintmax_t offset,
                                                  std::ostream& out) {
-  std::string bytes;
-  if (auto error = ReadFileBytes(log.u8string(), bytes)) return Unreadable(*error);
-  const size_t start = offset < bytes.size() ? static_cast<size_t>(offset) : bytes.size();
-  const std::vector<LogRecord> records = ParseLog(std::string_view(bytes).substr(start));
   out << "log " << log.u8string() << ":\n";
-  PrintLogRecords(records, LogView{}, out);
-  if (records.size() != kExpectedRecords) {
-    return CommandError{kExitFailure, "the log got " + std::to_string(records.size()) +
-                                          " records, not " + std::to_string(kExpectedRecords)};
+  size_t count = 0;
+  const RecordSink print = [&](const LogRecord& record, size_t number) {
+    if (number > 0) ++count;
+    PrintLogRecord(record, number, LogView{}, out);
+    return static_cast<bool>(out);
+  };
+  if (auto error = ReadLogRecords(log.u8string(), print, {offset})) return Unreadable(*error);
+  PrintRecordCount(count, out);
+  if (count != kExpectedRecords) {
+    return CommandError{kExitFailure, "the log got " + std::to_string(count) + " records, not " +
+                                          std::to_string(kExpectedRecords)};
   }
   return std::nullopt;
 }

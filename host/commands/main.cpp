@@ -21,7 +21,7 @@ constexpr char kUsage[] =
     "  info LIBRARY                                              describe the component\n"
     "  call LIBRARY [--set NAME=VALUE ...] METHOD [ARGUMENT ...]  call one method\n"
     "  demo LIBRARY [FOLDER]                                     run a cashier's session\n"
-    "  log [--xml] [--follow [--from-end]] FILE                  print a log's records\n"
+    "  log [--xml] [--last N | --follow [--from-end]] FILE       print a log's records\n"
     "ARGUMENT and VALUE: s:TEXT | f:PATH | b:true | b:false | i:NUMBER | empty\n"
     "exit codes: 0 done, 1 failed (library, file or component), 2 wrong command line\n";
 
@@ -43,7 +43,7 @@ constexpr Command kCommands[] = {
     {"info", kInfoUsage, 1, 1, RunInfo},
     {"call", kCallUsage, 2, kAny, RunCall},
     {"demo", kDemoUsage, 1, 2, RunDemo},
-    {"log", kLogUsage, 1, 4, RunLog},
+    {"log", kLogUsage, 1, 5, RunLog},
 };
 
 bool AsksForHelp(const std::vector<std::string>& words) {

@@ -224,7 +224,7 @@ CASES = {
             (["call", "--help"], r"call LIBRARY \[--set NAME=VALUE \.\.\.\] METHOD \[ARGUMENT \.\.\.\]\n"),
             (["call", "{lib}", "GetVersion", "--help"], "call"),
             (["demo", "-h"], r"demo LIBRARY \[FOLDER\]\n"),
-            (["log", "--help"], r"log \[--xml\] \[--follow \[--from-end\]\] FILE\n"),
+            (["log", "--help"], r"log \[--xml\] \[--last N \| --follow \[--from-end\]\] FILE\n"),
         ]
     ],
 }
