@@ -1,8 +1,17 @@
 #include "host/commands/component_run.h"
 
+#include <filesystem>
+
 #include "unicode/utf.h"
 
 namespace orvane::host {
+
+std::optional<CommandError> LibraryToLoad(std::string& name) {
+  if (name.empty()) return CommandError{kExitUsage, "the library's name is empty"};
+  const std::filesystem::path path = std::filesystem::u8path(name);
+  if (!path.has_parent_path()) name = (std::filesystem::path(".") / path).u8string();
+  return std::nullopt;
+}
 
 AttachedComponent::AttachedComponent(const std::string& libraryPath) : library_(libraryPath) {
   if (!library_.IsOpen()) {

@@ -107,33 +107,40 @@ std::optional<CommandError> RunStep(AttachedComponent& component, const DemoStep
   return std::nullopt;
 }
 
+CommandError FolderError(const fs::path& folder, const std::error_code& status) {
+  return {kExitFailure, "cannot make the log folder " + folder.u8string() + ": " +
+                            status.message()};
+}
+
 // A folder of this run's own, made anew: a fixed name in the shared temporary folder could be
 // made beforehand by another user, with the log file in it a link to one of ours.
-fs::path MakeFreshFolder(std::error_code& status) {
+std::optional<CommandError> MakeFreshFolder(fs::path& folder) {
+  std::error_code status;
   const fs::path temporary = fs::temp_directory_path(status);
+  if (status) {
+    return CommandError{kExitFailure, "cannot find the temporary folder (TMPDIR, TMP or TEMP): " +
+                                          status.message()};
+  }
   std::mt19937 names(std::random_device{}());
   for (int attempt = 0; !status && attempt < kFolderAttempts; ++attempt) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(names()));
-    const fs::path folder = temporary / (std::string(kFolderPrefix) + suffix);
-    if (fs::create_directory(folder, status)) return folder;
+    folder = temporary / (std::string(kFolderPrefix) + suffix);
+    if (fs::create_directory(folder, status)) return std::nullopt;
   }
   if (!status) status = std::make_error_code(std::errc::file_exists);
-  return temporary / kFolderPrefix;
+  return FolderError(folder, status);
 }
 
 std::optional<CommandError> PrepareLog(const std::vector<std::string>& arguments, fs::path& log) {
-  std::error_code status;
   fs::path folder;
   if (arguments.size() > 1) {
     folder = fs::u8path(arguments[1]);
+    std::error_code status;
     fs::create_directories(folder, status);
-  } else {
-    folder = MakeFreshFolder(status);
-  }
-  if (status) {
-    return CommandError{kExitFailure, "cannot make the log folder " + folder.u8string() + ": " +
-                                          status.message()};
+    if (status) return FolderError(folder, status);
+  } else if (auto error = MakeFreshFolder(folder)) {
+    return error;
   }
   log = folder / kLogName;
   return std::nullopt;

@@ -81,8 +81,6 @@ size_t OutputColumns() {
   return TerminalColumns();
 }
 
-CommandError OutputFailed() { return {kExitFailure, "cannot write the output"}; }
-
 // `log FILE` and `log --last N FILE`: the records as they are read, then their count. Text
 // before the first record waits for one: a file with no record at all is refused.
 int PrintLogFile(const LogRequest& request, std::ostream& out, std::ostream& err) {

@@ -8,6 +8,7 @@
 #include "host/commands/call_command.h"
 #include "host/commands/command_error.h"
 #include "host/commands/command_line.h"
+#include "host/commands/component_run.h"
 #include "host/commands/demo_command.h"
 #include "host/commands/info.h"
 #include "host/commands/log_command.h"
@@ -30,6 +31,7 @@ struct Command {
   const char* usage;
   size_t fewestArguments;
   size_t mostArguments;
+  bool namesLibrary;  // the first argument is the library to load
   int (*run)(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 };
 
@@ -40,10 +42,10 @@ int RunInfo(const std::vector<std::string>& arguments, std::ostream& out, std::o
 constexpr size_t kAny = SIZE_MAX;
 
 constexpr Command kCommands[] = {
-    {"info", kInfoUsage, 1, 1, RunInfo},
-    {"call", kCallUsage, 2, kAny, RunCall},
-    {"demo", kDemoUsage, 1, 2, RunDemo},
-    {"log", kLogUsage, 1, 5, RunLog},
+    {"info", kInfoUsage, 1, 1, true, RunInfo},
+    {"call", kCallUsage, 2, kAny, true, RunCall},
+    {"demo", kDemoUsage, 1, 2, true, RunDemo},
+    {"log", kLogUsage, 1, 5, false, RunLog},
 };
 
 bool AsksForHelp(const std::vector<std::string>& words) {
@@ -66,7 +68,7 @@ int main(int argc, char** argv) {
     std::cout << kUsage;
     return kExitSuccess;
   }
-  const std::vector<std::string> arguments(words.begin() + 2, words.end());
+  std::vector<std::string> arguments(words.begin() + 2, words.end());
   for (const Command& command : kCommands) {
     if (name != command.name) continue;
     if (AsksForHelp(arguments)) {
@@ -77,7 +79,12 @@ int main(int argc, char** argv) {
       return UsageError("wrong number of arguments for " + name + " (see orvane-host " + name +
                         " --help)");
     }
-    return command.run(arguments, std::cout, std::cerr);
+    if (command.namesLibrary) {
+      if (auto error = LibraryToLoad(arguments[0])) return ReportError(*error, std::cerr);
+    }
+    const int code = command.run(arguments, std::cout, std::cerr);
+    if (!std::cout.flush() && code == kExitSuccess) return ReportError(OutputFailed(), std::cerr);
+    return code;
   }
   return UsageError("unknown command " + name + " (try orvane-host --help)");
 }
