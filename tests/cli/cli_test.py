@@ -142,6 +142,20 @@ FIXTURES = {
 
 NONE7 = ["empty"] * 7
 
+# A log larger than the memory the large group's cases may use, and a record that cannot be
+# held in it; made only for that group.
+MEMORY_LIMIT_MIB = 24
+LARGE_LOG_RECORDS = 1 << 18
+LARGE_RECORD = header("Печать текста") + CRLF + "Строка чека".encode("cp1251") * 16 + CRLF
+
+
+def large_fixtures():
+    return {
+        "large.log": LARGE_RECORD * LARGE_LOG_RECORDS,
+        "huge-record.log": LARGE_RECORD + header("Печать текста") + CRLF + b"x" * (20 << 20) + CRLF,
+    }
+
+
 CASES = {
     "info": [
         ("describes the component", ["info", "{lib}"], 0,
@@ -238,6 +252,26 @@ CASES = {
             (["--last", "1", "--xml"], [1], " from the end", [r'^record 1 from the end: -+Фискализация чека-+\n']),
         ]
     ],
+    # Under a limit on the address space that reading the whole log would exceed.
+    "large": [
+        ("a log larger than the memory it may use is read through", ["log", "{dir}/large.log"], 0,
+         [r"^record 1: ", rf"\nrecord {LARGE_LOG_RECORDS}: -+Печать текста-+\n  \| (Строка чека){{16}}\n"
+          rf"records: {LARGE_LOG_RECORDS}\n$"], [], {}, {"limit": MEMORY_LIMIT_MIB}),
+        ("--last 1 of it", ["log", "--last", "1", "{dir}/large.log"], 0,
+         [r"^record 1 from the end: -+Печать текста-+\n  \| (Строка чека){16}\nrecords: 1\n$"], [], {},
+         {"limit": MEMORY_LIMIT_MIB}),
+        ("/dev/zero is refused, not held", ["log", "/dev/zero"], 1, "",
+         [r"^orvane-host: cannot read /dev/zero: the text before the first record \(from byte 0\)"
+          r" is too large to hold(: the memory ran out| \(more than 64 MiB\))\n$"], {},
+         {"limit": MEMORY_LIMIT_MIB}),
+        ("/dev/zero without a limit: refused at the largest record", ["log", "/dev/zero"], 1, "",
+         [r"^orvane-host: cannot read /dev/zero: the text before the first record \(from byte 0\)"
+          r" is too large to hold \(more than 64 MiB\)\n$"]),
+        ("a record the memory cannot hold is refused by its number",
+         ["log", "{dir}/huge-record.log"], 1, [r"^record 1: "],
+         [rf"^orvane-host: cannot read .*huge-record.log: record 2 \(from byte {len(LARGE_RECORD)}\)"
+          r" is too large to hold: the memory ran out\n$"], {}, {"limit": MEMORY_LIMIT_MIB}),
+    ],
     "errors": [
         ("no command", [], 2, [], [r"^orvane-host: no command given"]),
         ("unknown command", ["frobnicate", "{lib}"], 2, [], [r"^orvane-host: unknown command frobnicate"]),
@@ -322,9 +356,17 @@ def check(label, text, expected):
     return [f"{label} does not match {p!r}" for p in expected if not re.search(p, text)]
 
 
+def memory_limit(mib):
+    def limit():
+        import resource
+        resource.setrlimit(resource.RLIMIT_AS, (mib << 20, mib << 20))
+    return limit
+
+
 def run(command, library, folder, case):
-    """A case may add an environment and options: "cwd", the folder to run in, and "stdout",
-    a file to write the output to instead of the one the output is checked in."""
+    """A case may add an environment and options: "cwd", the folder to run in, "stdout", a
+    file to write the output to instead of the one the output is checked in, and "limit", the
+    MiB of address space the program may take."""
     name, words, code, out_expected, err_expected, *extra = case
     environment_added, options = (extra + [{}, {}])[:2]
     fill = lambda text: (text.replace("{lib}", library).replace("{dir}", folder)
@@ -342,7 +384,8 @@ def run(command, library, folder, case):
         done = subprocess.run(command + arguments, stdin=subprocess.DEVNULL,
                               stdout=elsewhere if "stdout" in options else out_file,
                               stderr=err_file, env=environment, timeout=120,
-                              cwd=fill(options["cwd"]) if "cwd" in options else None)
+                              cwd=fill(options["cwd"]) if "cwd" in options else None,
+                              preexec_fn=memory_limit(options["limit"]) if "limit" in options else None)
         out, err = (read_text(file) for file in (out_file, err_file))
     problems = [] if done.returncode == code else [f"exit code {done.returncode}, expected {code}"]
     problems += check("standard output", out, out_expected) + check("standard error", err, err_expected)
@@ -359,7 +402,8 @@ def run(command, library, folder, case):
 def main():
     group, host, library, emulator = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
     with tempfile.TemporaryDirectory(prefix="orvane-cli-") as folder:
-        for name, content in FIXTURES.items():
+        fixtures = dict(FIXTURES, **(large_fixtures() if group == "large" else {}))
+        for name, content in fixtures.items():
             with open(os.path.join(folder, name), "wb") as file:
                 file.write(content)
         results = [run(emulator + [host], library, folder, case) for case in CASES[group]]
