@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <new>
 #include <vector>
 
+#include "host/logs/files.h"
 #include "host/logs/windows1251.h"
 
 namespace orvane::host {
@@ -24,25 +24,10 @@ constexpr size_t kMiB = size_t{1} << 20;
 // the line a string of its own.
 size_t HoldingCost(size_t lineLength) { return lineLength * 3 + sizeof(std::string); }
 
-ReadError Unreadable(const std::string& path, const std::string& reason) {
-  return {"cannot read " + path + ": " + reason};
-}
-
 // A parser's error said of the file.
 std::optional<ReadError> Qualified(const std::string& path, std::optional<ReadError> error) {
   if (!error) return error;
-  return Unreadable(path, error->message);
-}
-
-// The file opened for reading, or the error; a folder opens as a stream on some systems and
-// only fails at the first read.
-std::optional<ReadError> Open(const std::string& path, std::ifstream& file) {
-  std::error_code status;
-  if (fs::is_directory(fs::u8path(path), status)) return Unreadable(path, "it is a folder");
-  // The path object keeps every character on Windows, where a narrow path would not.
-  file.open(fs::u8path(path), std::ios::binary);
-  if (!file) return Unreadable(path, "cannot open it");
-  return std::nullopt;
+  return CannotRead(path, error->message);
 }
 
 // Feeds the parser what is left of the file, then tells it the log ends.
@@ -57,7 +42,7 @@ std::optional<ReadError> FeedToEnd(const std::string& path, std::ifstream& file,
       return Qualified(path, error);
     }
   }
-  if (file.bad()) return Unreadable(path, "read error");
+  if (file.bad()) return CannotRead(path, "read error");
   if (parser.stopped()) return std::nullopt;
   return Qualified(path, parser.Finish(true));
 }
@@ -235,9 +220,9 @@ std::string RecordParser::RecordName() const {
 std::optional<ReadError> ReadLogRecords(const std::string& path, const RecordSink& sink,
                                         const StreamOptions& options) {
   std::ifstream file;
-  if (auto error = Open(path, file)) return error;
+  if (auto error = OpenFile(path, file)) return error;
   if (options.from > 0 && !file.seekg(static_cast<std::streamoff>(options.from))) {
-    return Unreadable(path, "cannot go to byte " + std::to_string(options.from));
+    return CannotRead(path, "cannot go to byte " + std::to_string(options.from));
   }
   RecordParser parser(sink, options.largestRecord);
   return FeedToEnd(path, file, parser);
@@ -250,18 +235,18 @@ std::optional<ReadError> ReadLastLogRecords(const std::string& path, size_t coun
   const fs::path name = fs::u8path(path);
   if (fs::exists(name, status) && !fs::is_regular_file(name, status) &&
       !fs::is_directory(name, status)) {
-    return Unreadable(path, "it is not a file that can be read from its end");
+    return CannotRead(path, "it is not a file that can be read from its end");
   }
   std::ifstream file;
-  if (auto error = Open(path, file)) return error;
+  if (auto error = OpenFile(path, file)) return error;
   const uint64_t size = fs::file_size(name, status);
-  if (status) return Unreadable(path, status.message());
+  if (status) return CannotRead(path, status.message());
   if (count == 0) return std::nullopt;
   const LastHeaders headers = FindLastHeaders(file, size, count);
   const size_t found = headers.found;
   file.clear();
   if (!file.seekg(static_cast<std::streamoff>(found == count ? headers.earliest : 0))) {
-    return Unreadable(path, "cannot go back in it");
+    return CannotRead(path, "cannot go back in it");
   }
   RecordParser parser(
       [&sink, found](const LogRecord& record, size_t number) {
