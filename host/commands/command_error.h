@@ -23,6 +23,9 @@ struct CommandError {
 // A file or log that cannot be read fails the command.
 inline CommandError Unreadable(const ReadError& error) { return {kExitFailure, error.message}; }
 
+// Output that cannot be written (a full disk, a closed pipe) fails the command.
+inline CommandError OutputFailed() { return {kExitFailure, "cannot write the output"}; }
+
 // Prints the error's one line and gives its exit code.
 inline int ReportError(const CommandError& error, std::ostream& err) {
   err << "orvane-host: " << error.message << "\n";

@@ -13,6 +13,11 @@
 
 namespace orvane::host {
 
+// The library a command line names, as the loader is to take it: a name without a folder
+// is the file in the current folder, as a user typing it expects, not one the system's
+// search would find elsewhere (libc.so.6). An empty name is a usage error.
+std::optional<CommandError> LibraryToLoad(std::string& name);
+
 // Loads the library, creates an object and hands it the host's connection and memory
 // manager. When it goes, the object gets Done and is destroyed, then the library unloads.
 class AttachedComponent {

@@ -7,8 +7,8 @@
 #include <system_error>
 
 #include "host/commands/component_run.h"
-#include "host/logs/files.h"
 #include "host/logs/log_records.h"
+#include "host/logs/log_stream.h"
 #include "host/platform/values.h"
 
 namespace orvane::host {
@@ -107,33 +107,40 @@ std::optional<CommandError> RunStep(AttachedComponent& component, const DemoStep
   return std::nullopt;
 }
 
+CommandError FolderError(const fs::path& folder, const std::error_code& status) {
+  return {kExitFailure, "cannot make the log folder " + folder.u8string() + ": " +
+                            status.message()};
+}
+
 // A folder of this run's own, made anew: a fixed name in the shared temporary folder could be
 // made beforehand by another user, with the log file in it a link to one of ours.
-fs::path MakeFreshFolder(std::error_code& status) {
+std::optional<CommandError> MakeFreshFolder(fs::path& folder) {
+  std::error_code status;
   const fs::path temporary = fs::temp_directory_path(status);
+  if (status) {
+    return CommandError{kExitFailure, "cannot find the temporary folder (TMPDIR, TMP or TEMP): " +
+                                          status.message()};
+  }
   std::mt19937 names(std::random_device{}());
   for (int attempt = 0; !status && attempt < kFolderAttempts; ++attempt) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(names()));
-    const fs::path folder = temporary / (std::string(kFolderPrefix) + suffix);
-    if (fs::create_directory(folder, status)) return folder;
+    folder = temporary / (std::string(kFolderPrefix) + suffix);
+    if (fs::create_directory(folder, status)) return std::nullopt;
   }
   if (!status) status = std::make_error_code(std::errc::file_exists);
-  return temporary / kFolderPrefix;
+  return FolderError(folder, status);
 }
 
 std::optional<CommandError> PrepareLog(const std::vector<std::string>& arguments, fs::path& log) {
-  std::error_code status;
   fs::path folder;
   if (arguments.size() > 1) {
     folder = fs::u8path(arguments[1]);
+    std::error_code status;
     fs::create_directories(folder, status);
-  } else {
-    folder = MakeFreshFolder(status);
-  }
-  if (status) {
-    return CommandError{kExitFailure, "cannot make the log folder " + folder.u8string() + ": " +
-                                          status.message()};
+    if (status) return FolderError(folder, status);
+  } else if (auto error = MakeFreshFolder(folder)) {
+    return error;
   }
   log = folder / kLogName;
   return std::nullopt;
@@ -142,15 +149,26 @@ std::optional<CommandError> PrepareLog(const std::vector<std::string>& arguments
 // The records appended past `offset`: earlier runs' records stay in the file untouched.
 std::optional<CommandError> PrintAppendedRecords(const fs::path& log, uintmax_t offset,
                                                  std::ostream& out) {
-  std::string bytes;
-  if (auto error = ReadFileBytes(log.u8string(), bytes)) return Unreadable(*error);
-  const size_t start = offset < bytes.size() ? static_cast<size_t>(offset) : bytes.size();
-  const std::vector<LogRecord> records = ParseLog(std::string_view(bytes).substr(start));
+  // A FIFO in the log's place has taken no record, and opening it to read would wait for a
+  // writer that never comes.
+  std::error_code status;
+  if (fs::exists(log, status) && !fs::is_regular_file(log, status)) {
+    return CommandError{kExitFailure, "cannot read back " + log.u8string() +
+                                          ": it is not a plain file (a FIFO or a device)"};
+  }
   out << "log " << log.u8string() << ":\n";
-  PrintLogRecords(records, LogView{}, out);
-  if (records.size() != kExpectedRecords) {
-    return CommandError{kExitFailure, "the log got " + std::to_string(records.size()) +
-                                          " records, not " + std::to_string(kExpectedRecords)};
+  size_t count = 0;
+  const RecordSink print = [&](const LogRecord& record, size_t number) {
+    if (number > 0) ++count;
+    PrintLogRecord(record, number, LogView{}, out);
+    return static_cast<bool>(out);
+  };
+  if (auto error = ReadLogRecords(log.u8string(), print, {offset})) return Unreadable(*error);
+  if (!out) return OutputFailed();
+  PrintRecordCount(count, out);
+  if (count != kExpectedRecords) {
+    return CommandError{kExitFailure, "the log got " + std::to_string(count) + " records, not " +
+                                          std::to_string(kExpectedRecords)};
   }
   return std::nullopt;
 }

@@ -1,6 +1,6 @@
 #include "host/commands/log_command.h"
 
-#include <algorithm>
+#include <charconv>
 #include <csignal>
 #include <cstdlib>
 #include <optional>
@@ -8,9 +8,9 @@
 
 #include "host/commands/command_error.h"
 #include "host/commands/command_line.h"
-#include "host/logs/files.h"
 #include "host/logs/log_follow.h"
 #include "host/logs/log_records.h"
+#include "host/logs/log_stream.h"
 
 namespace orvane::host {
 namespace {
@@ -24,8 +24,18 @@ extern "C" void OnInterrupt(int) { interrupted = 1; }
 struct LogRequest {
   std::string path;
   bool follow = false;
-  FollowOptions options;
+  bool fromEnd = false;
+  std::optional<size_t> last;
+  LogView view;
 };
+
+std::optional<size_t> ParseCount(const std::string& digits) {
+  size_t count = 0;
+  const char* end = digits.data() + digits.size();
+  const auto [stop, status] = std::from_chars(digits.data(), end, count);
+  if (digits.empty() || status != std::errc() || stop != end) return std::nullopt;
+  return count;
+}
 
 std::optional<CommandError> ParseRequest(const std::vector<std::string>& words,
                                          LogRequest& request) {
@@ -33,13 +43,18 @@ std::optional<CommandError> ParseRequest(const std::vector<std::string>& words,
     return CommandError{kExitUsage, why + " (see orvane-host log --help)"};
   };
   bool havePath = false;
-  for (const std::string& word : words) {
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
     if (word == "--xml") {
-      request.options.view.xml = true;
+      request.view.xml = true;
     } else if (word == "--follow") {
       request.follow = true;
     } else if (word == "--from-end") {
-      request.options.fromEnd = true;
+      request.fromEnd = true;
+    } else if (word == "--last") {
+      if (i + 1 == words.size()) return usage("--last needs a number of records");
+      request.last = ParseCount(words[++i]);
+      if (!request.last) return usage("--last takes a whole number, not " + words[i]);
     } else if (word.size() > 1 && word[0] == '-') {
       return usage("unknown option " + word + " for log");
     } else if (havePath) {
@@ -50,7 +65,8 @@ std::optional<CommandError> ParseRequest(const std::vector<std::string>& words,
     }
   }
   if (!havePath) return usage("no log file given");
-  if (request.options.fromEnd && !request.follow) return usage("--from-end needs --follow");
+  if (request.fromEnd && !request.follow) return usage("--from-end needs --follow");
+  if (request.last && request.follow) return usage("--last does not go with --follow");
   return std::nullopt;
 }
 
@@ -65,35 +81,52 @@ size_t OutputColumns() {
   return TerminalColumns();
 }
 
-// `log FILE`: the file's records, then their count.
-int PrintLogFile(const std::string& path, const LogView& view, std::ostream& out,
-                 std::ostream& err) {
-  std::string bytes;
-  if (auto error = ReadFileBytes(path, bytes)) return ReportError(Unreadable(*error), err);
-  const std::vector<LogRecord> records = ParseLog(bytes);
-  const bool hasRecord = std::any_of(records.begin(), records.end(), [](const LogRecord& record) {
-    return !record.header.empty();
-  });
-  if (!bytes.empty() && !hasRecord) {
-    return ReportError({kExitFailure, path + " holds no log records"}, err);
+// `log FILE` and `log --last N FILE`: the records as they are read, then their count. Text
+// before the first record waits for one: a file with no record at all is refused.
+int PrintLogFile(const LogRequest& request, std::ostream& out, std::ostream& err) {
+  size_t count = 0;
+  std::optional<LogRecord> leadingText;
+  const RecordSink print = [&](const LogRecord& record, size_t number) {
+    if (number == 0 && count == 0) {
+      leadingText = record;
+      return true;
+    }
+    if (leadingText) PrintLogRecord(*leadingText, 0, request.view, out);
+    leadingText.reset();
+    if (number > 0) ++count;
+    PrintLogRecord(record, number, request.view, out);
+    return static_cast<bool>(out);
+  };
+  const auto error = request.last
+                         ? ReadLastLogRecords(request.path, *request.last, print)
+                         : ReadLogRecords(request.path, print);
+  if (error) return ReportError(Unreadable(*error), err);
+  if (!out) return ReportError(OutputFailed(), err);
+  if (leadingText) {
+    return ReportError({kExitFailure, request.path + " holds no log records"}, err);
   }
-  PrintLogRecords(records, view, out);
+  PrintRecordCount(count, out);
   return kExitSuccess;
 }
 
 // `log --follow FILE`: follows until Ctrl+C, which ends it with exit code 0.
-int FollowLogFile(const std::string& path, const FollowOptions& options, std::ostream& out,
-                  std::ostream& err) {
+int FollowLogFile(const LogRequest& request, std::ostream& out, std::ostream& err) {
   std::signal(SIGINT, OnInterrupt);
-  LogFollower follower(path, options, out);
+  FollowOptions options;
+  options.fromEnd = request.fromEnd;
+  options.note = [&out](const std::string& note) { out << note << "\n"; };
+  LogFollower follower(request.path, options, [&](const LogRecord& record, size_t number) {
+    PrintLogRecord(record, number, request.view, out);
+    return static_cast<bool>(out);
+  });
   while (!interrupted) {
     if (auto error = follower.Look(LogFollower::Clock::now())) {
       return ReportError(Unreadable(*error), err);
     }
     out.flush();
     // On Windows a closed pipe only fails the writes: there is no one left to print for.
-    if (!out) return ReportError({kExitFailure, "cannot write the output"}, err);
-    std::this_thread::sleep_for(kLookInterval);
+    if (!out) return ReportError(OutputFailed(), err);
+    if (!follower.behind()) std::this_thread::sleep_for(kLookInterval);
   }
   return kExitSuccess;
 }
@@ -103,9 +136,10 @@ int FollowLogFile(const std::string& path, const FollowOptions& options, std::os
 int RunLog(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
   LogRequest request;
   if (auto error = ParseRequest(arguments, request)) return ReportError(*error, err);
-  if (request.options.view.xml) request.options.view.width = OutputColumns();
-  if (request.follow) return FollowLogFile(request.path, request.options, out, err);
-  return PrintLogFile(request.path, request.options.view, out, err);
+  if (request.view.xml) request.view.width = OutputColumns();
+  request.view.numberedFromEnd = request.last.has_value();
+  if (request.follow) return FollowLogFile(request, out, err);
+  return PrintLogFile(request, out, err);
 }
 
 }  // namespace orvane::host

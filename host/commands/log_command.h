@@ -8,15 +8,17 @@
 namespace orvane::host {
 
 constexpr char kLogUsage[] =
-    "usage: orvane-host log [--xml] [--follow [--from-end]] FILE\n"
-    "  Prints the records of a component log: each header line and the document lines\n"
-    "  below it, decoded from Windows-1251 to UTF-8.\n"
+    "usage: orvane-host log [--xml] [--last N | --follow [--from-end]] FILE\n"
+    "  Prints the records of a component log as they are read, in little memory whatever\n"
+    "  its size: each header line and the document lines below it, decoded from\n"
+    "  Windows-1251 to UTF-8, control characters shown as symbols.\n"
     "  --xml       documents that are well-formed XML laid out one element per line,\n"
     "              indented, wrapped at the terminal's width (COLUMNS, when set, stands\n"
     "              for it); any other document as written, below a note saying why\n"
+    "  --last N    only the last N records, found from the log's end, numbered back from it\n"
     "  --follow    then each record appended, once it is whole, until Ctrl+C (exit code 0);\n"
-    "              a file not there yet is waited for, one replaced or shortened is read\n"
-    "              again from its start\n"
+    "              a file not there yet is waited for; one renamed away is read to its\n"
+    "              end; one replaced, shortened or rewritten is read again from its start\n"
     "  --from-end  with --follow: only the records appended from now on\n";
 
 // The command's arguments are those after "log"; the exit code.

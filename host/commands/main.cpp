@@ -8,6 +8,7 @@
 #include "host/commands/call_command.h"
 #include "host/commands/command_error.h"
 #include "host/commands/command_line.h"
+#include "host/commands/component_run.h"
 #include "host/commands/demo_command.h"
 #include "host/commands/info.h"
 #include "host/commands/log_command.h"
@@ -21,16 +22,26 @@ constexpr char kUsage[] =
     "  info LIBRARY                                              describe the component\n"
     "  call LIBRARY [--set NAME=VALUE ...] METHOD [ARGUMENT ...]  call one method\n"
     "  demo LIBRARY [FOLDER]                                     run a cashier's session\n"
-    "  log [--xml] [--follow [--from-end]] FILE                  print a log's records\n"
+    "  log [--xml] [--last N | --follow [--from-end]] FILE       print a log's records\n"
     "  --version                                                 tool and component versions\n"
     "ARGUMENT and VALUE: s:TEXT | f:PATH | b:true | b:false | i:NUMBER | empty\n"
     "exit codes: 0 done, 1 failed (library, file or component), 2 wrong command line\n";
+
+constexpr char kVersions[] = "orvane-host " ORVANE_HOST_VERSION
+                             ", built beside the component " ORVANE_COMPONENT_VERSION "\n";
+
+// A usage or the versions, written whole or failed with one line.
+int PrintText(const char* text) {
+  std::cout << text;
+  return std::cout.flush() ? kExitSuccess : ReportError(OutputFailed(), std::cerr);
+}
 
 struct Command {
   const char* name;
   const char* usage;
   size_t fewestArguments;
   size_t mostArguments;
+  bool namesLibrary;  // the first argument is the library to load
   int (*run)(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 };
 
@@ -41,10 +52,10 @@ int RunInfo(const std::vector<std::string>& arguments, std::ostream& out, std::o
 constexpr size_t kAny = SIZE_MAX;
 
 constexpr Command kCommands[] = {
-    {"info", kInfoUsage, 1, 1, RunInfo},
-    {"call", kCallUsage, 2, kAny, RunCall},
-    {"demo", kDemoUsage, 1, 2, RunDemo},
-    {"log", kLogUsage, 1, 4, RunLog},
+    {"info", kInfoUsage, 1, 1, true, RunInfo},
+    {"call", kCallUsage, 2, kAny, true, RunCall},
+    {"demo", kDemoUsage, 1, 2, true, RunDemo},
+    {"log", kLogUsage, 1, 5, false, RunLog},
 };
 
 bool AsksForHelp(const std::vector<std::string>& words) {
@@ -63,27 +74,22 @@ int main(int argc, char** argv) {
   UseUtf8Output();
   if (words.size() < 2) return UsageError("no command given (try orvane-host --help)");
   const std::string& name = words[1];
-  if (name == "--help" || name == "-h") {
-    std::cout << kUsage;
-    return kExitSuccess;
-  }
-  if (name == "--version") {
-    std::cout << "orvane-host " ORVANE_HOST_VERSION ", built beside the component "
-                 ORVANE_COMPONENT_VERSION "\n";
-    return kExitSuccess;
-  }
-  const std::vector<std::string> arguments(words.begin() + 2, words.end());
+  if (name == "--help" || name == "-h") return PrintText(kUsage);
+  if (name == "--version") return PrintText(kVersions);
+  std::vector<std::string> arguments(words.begin() + 2, words.end());
   for (const Command& command : kCommands) {
     if (name != command.name) continue;
-    if (AsksForHelp(arguments)) {
-      std::cout << command.usage;
-      return kExitSuccess;
-    }
+    if (AsksForHelp(arguments)) return PrintText(command.usage);
     if (arguments.size() < command.fewestArguments || arguments.size() > command.mostArguments) {
       return UsageError("wrong number of arguments for " + name + " (see orvane-host " + name +
                         " --help)");
     }
-    return command.run(arguments, std::cout, std::cerr);
+    if (command.namesLibrary) {
+      if (auto error = LibraryToLoad(arguments[0])) return ReportError(*error, std::cerr);
+    }
+    const int code = command.run(arguments, std::cout, std::cerr);
+    if (!std::cout.flush() && code == kExitSuccess) return ReportError(OutputFailed(), std::cerr);
+    return code;
   }
   return UsageError("unknown command " + name + " (try orvane-host --help)");
 }

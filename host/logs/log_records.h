@@ -1,5 +1,6 @@
-// Reading the component's log: records of a header line and, for the operations that carry
-// a document, the document's lines, all in Windows-1251 with CR LF line ends.
+// The component's log: records of a header line and, for the operations that carry a
+// document, the document's lines, all in Windows-1251 with CR LF line ends; and how the tool
+// prints them.
 #pragma once
 
 #include <ostream>
@@ -14,30 +15,26 @@ struct LogRecord {
   std::vector<std::string> documentLines;  // UTF-8; none for a header-only record
 };
 
-// The records of a log's bytes, in file order. A header is a line of 15 hyphens, a title and
-// 17 hyphens; the lines up to the next header are the record's document.
-std::vector<LogRecord> ParseLog(std::string_view bytes);
-
-// How many of the leading bytes of a log that is still being written hold whole records: a
-// record is whole once the next header line has arrived, or, for the last one, once it ends
-// with CR LF and `writerDone` says nothing follows it.
-size_t WholeRecordsLength(std::string_view bytes, bool writerDone);
+// A header is a line of 15 hyphens, a title and 17 hyphens; the lines up to the next header
+// are the record's document.
+bool IsHeaderLine(std::string_view line);
 
 // How records are shown: as written, or with documents that are XML laid out for reading,
 // `width` columns wide (0: lines as long as they come).
 struct LogView {
   bool xml = false;
   size_t width = 0;
+  bool numberedFromEnd = false;  // the number counts back from the log's last record
 };
 
 // One record: its header numbered (or the note for text before the first header), and the
-// document's lines below it, each behind "  |". A carriage return left inside a line shows as
-// U+240D. The number counts records with a header.
+// document's lines below it, each behind the margin "  |". Nothing of the document acts on
+// the terminal or starts a line of its own: control characters, a lone CR or LF among them,
+// show as symbols (VisibleText), and every line, wrapped ones too, carries the margin.
 void PrintLogRecord(const LogRecord& record, size_t number, const LogView& view,
                     std::ostream& out);
 
-// The records numbered from 1, then their count.
-void PrintLogRecords(const std::vector<LogRecord>& records, const LogView& view,
-                     std::ostream& out);
+// The line that ends a listing of records.
+void PrintRecordCount(size_t count, std::ostream& out);
 
 }  // namespace orvane::host

@@ -1,0 +1,259 @@
+#include "host/logs/log_stream.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <new>
+#include <vector>
+
+#include "host/logs/files.h"
+#include "host/logs/windows1251.h"
+
+namespace orvane::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr size_t kChunk = 64 * 1024;
+// A header line is a title between hyphens: one longer than this is taken for no header when
+// the log is searched from its end.
+constexpr size_t kLongestHeader = 64 * 1024;
+constexpr size_t kMiB = size_t{1} << 20;
+
+// What holding a line of the log takes: a byte of Windows-1251 takes up to 3 in UTF-8, and
+// the line a string of its own.
+size_t HoldingCost(size_t lineLength) { return lineLength * 3 + sizeof(std::string); }
+
+// A parser's error said of the file.
+std::optional<ReadError> Qualified(const std::string& path, std::optional<ReadError> error) {
+  if (!error) return error;
+  return CannotRead(path, error->message);
+}
+
+// Feeds the parser what is left of the file, then tells it the log ends.
+std::optional<ReadError> FeedToEnd(const std::string& path, std::ifstream& file,
+                                   RecordParser& parser) {
+  std::vector<char> buffer(kChunk);
+  while (!parser.stopped()) {
+    file.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    const auto got = static_cast<size_t>(file.gcount());
+    if (got == 0) break;
+    if (auto error = parser.Feed(std::string_view(buffer.data(), got))) {
+      return Qualified(path, error);
+    }
+  }
+  if (file.bad()) return CannotRead(path, "read error");
+  if (parser.stopped()) return std::nullopt;
+  return Qualified(path, parser.Finish(true));
+}
+
+// Reads up to `length` bytes at `offset`.
+std::string ReadAt(std::ifstream& file, uint64_t offset, size_t length) {
+  std::string bytes(length, '\0');
+  file.clear();
+  file.seekg(static_cast<std::streamoff>(offset));
+  file.read(bytes.data(), static_cast<std::streamsize>(length));
+  bytes.resize(static_cast<size_t>(file.gcount()));
+  return bytes;
+}
+
+// Whether the line starting `at` bytes into a chunk of the file read from `first` is a header.
+// Most lines are told apart by their first bytes; one that goes on past the chunk is read on,
+// as far as a header may reach.
+bool HeaderStartsAt(std::ifstream& file, std::string_view chunk, size_t at, uint64_t first,
+                    uint64_t size) {
+  constexpr std::string_view kOpening = "---------------";
+  std::string_view line = chunk.substr(at);
+  if (line.substr(0, kOpening.size()) != kOpening.substr(0, line.size())) return false;
+  size_t end = line.find(kLineEnd);
+  std::string readOn;
+  if (end == std::string_view::npos && first + chunk.size() < size) {
+    const uint64_t start = first + at;
+    const uint64_t length = std::min<uint64_t>(kLongestHeader, size - start);
+    readOn = ReadAt(file, start, static_cast<size_t>(length));
+    line = readOn;
+    end = line.find(kLineEnd);
+    if (end == std::string_view::npos && start + line.size() < size) return false;
+  }
+  return IsHeaderLine(line.substr(0, end));
+}
+
+struct LastHeaders {
+  uint64_t earliest = 0;  // where the earliest of them starts
+  size_t found = 0;
+};
+
+// The last `wanted` header lines of a file, found by reading it backwards a chunk at a time.
+// A line starts at the file's start or after a CR LF; each chunk reaches two bytes into the
+// one after it, so that a CR LF across their border is seen.
+LastHeaders FindLastHeaders(std::ifstream& file, uint64_t size, size_t wanted) {
+  LastHeaders headers;
+  const auto take = [&headers](uint64_t start) {
+    headers.earliest = start;
+    ++headers.found;
+  };
+  for (uint64_t top = size; top > 0 && headers.found < wanted;) {  // lines starting below top
+    const uint64_t first = top > kChunk ? top - kChunk : 0;
+    const uint64_t end = std::min(top + 2, size);
+    const std::string bytes = ReadAt(file, first, static_cast<size_t>(end - first));
+    const std::string_view chunk(bytes);
+    const size_t below = static_cast<size_t>(top - first);
+    // A CR LF at `end` starts a line at end + 2, which must lie below top.
+    for (size_t lineEnd = below >= 3 ? chunk.rfind(kLineEnd, below - 3) : std::string_view::npos;
+         lineEnd != std::string_view::npos && headers.found < wanted;
+         lineEnd = lineEnd == 0 ? std::string_view::npos : chunk.rfind(kLineEnd, lineEnd - 1)) {
+      if (HeaderStartsAt(file, chunk, lineEnd + 2, first, size)) take(first + lineEnd + 2);
+    }
+    if (first == 0 && headers.found < wanted && HeaderStartsAt(file, chunk, 0, 0, size)) take(0);
+    top = first == 0 ? 0 : first + 2;
+  }
+  return headers;
+}
+
+}  // namespace
+
+RecordParser::RecordParser(RecordSink sink, size_t largestRecord)
+    : sink_(std::move(sink)), largestRecord_(largestRecord) {}
+
+std::optional<ReadError> RecordParser::Feed(std::string_view bytes) {
+  try {
+    while (!bytes.empty() && !stopped_) {
+      // A CR LF split between two pieces.
+      if (!openLine_.empty() && openLine_.back() == '\r' && bytes.front() == '\n') {
+        openLine_.pop_back();
+        bytes.remove_prefix(1);
+        if (auto error = TakeLine(openLine_)) return error;
+        openLine_.clear();
+        continue;
+      }
+      const size_t end = bytes.find(kLineEnd);
+      if (end == std::string_view::npos) {
+        if (recordBytes_ + HoldingCost(openLine_.size() + bytes.size()) > largestRecord_) {
+          return TooLarge();
+        }
+        openLine_ += bytes;
+        return std::nullopt;
+      }
+      std::optional<ReadError> error;
+      if (openLine_.empty()) {
+        error = TakeLine(bytes.substr(0, end));
+      } else {
+        openLine_ += bytes.substr(0, end);
+        error = TakeLine(openLine_);
+        openLine_.clear();
+      }
+      if (error) return error;
+      bytes.remove_prefix(end + kLineEnd.size());
+    }
+    return std::nullopt;
+  } catch (const std::bad_alloc&) {
+    return MemoryShort();
+  }
+}
+
+std::optional<ReadError> RecordParser::Finish(bool takeUnendedLine) {
+  try {
+    if (!openLine_.empty()) {
+      if (!takeUnendedLine) return std::nullopt;
+      if (auto error = TakeLine(openLine_)) return error;
+      openLine_.clear();
+    }
+    return Deliver();
+  } catch (const std::bad_alloc&) {
+    return MemoryShort();
+  }
+}
+
+std::optional<ReadError> RecordParser::TakeLine(std::string_view line) {
+  const uint64_t lineStart = fed_;
+  fed_ += line.size() + kLineEnd.size();
+  if (IsHeaderLine(line)) {
+    if (auto error = Deliver()) return error;
+    if (stopped_) return std::nullopt;
+    record_.header = Windows1251ToUtf8(line);
+    ++recordsNumbered_;
+  } else {
+    record_.documentLines.push_back(Windows1251ToUtf8(line));
+  }
+  if (!haveRecord_) recordStart_ = lineStart;
+  haveRecord_ = true;
+  recordBytes_ += HoldingCost(line.size());
+  if (recordBytes_ > largestRecord_) return TooLarge();
+  return std::nullopt;
+}
+
+std::optional<ReadError> RecordParser::Deliver() {
+  if (!haveRecord_) return std::nullopt;
+  const size_t number = record_.header.empty() ? 0 : recordsNumbered_;
+  bool goOn = false;
+  try {
+    goOn = sink_(record_, number);
+  } catch (const std::bad_alloc&) {
+    return MemoryShort();
+  }
+  record_ = LogRecord{};
+  haveRecord_ = false;
+  recordBytes_ = 0;
+  stopped_ = !goOn;
+  return std::nullopt;
+}
+
+ReadError RecordParser::TooLarge() const {
+  return {RecordName() + " is too large to hold (more than " +
+          std::to_string(largestRecord_ / kMiB) + " MiB)"};
+}
+
+ReadError RecordParser::MemoryShort() const {
+  return {RecordName() + " is too large to hold: the memory ran out"};
+}
+
+std::string RecordParser::RecordName() const {
+  const uint64_t start = haveRecord_ ? recordStart_ : fed_;
+  const std::string at = " (from byte " + std::to_string(start) + ")";
+  if (haveRecord_ && !record_.header.empty()) {
+    return "record " + std::to_string(recordsNumbered_) + at;
+  }
+  if (recordsNumbered_ == 0) return "the text before the first record" + at;
+  return "the text after record " + std::to_string(recordsNumbered_) + at;
+}
+
+std::optional<ReadError> ReadLogRecords(const std::string& path, const RecordSink& sink,
+                                        const StreamOptions& options) {
+  std::ifstream file;
+  if (auto error = OpenFile(path, file)) return error;
+  if (options.from > 0 && !file.seekg(static_cast<std::streamoff>(options.from))) {
+    return CannotRead(path, "cannot go to byte " + std::to_string(options.from));
+  }
+  RecordParser parser(sink, options.largestRecord);
+  return FeedToEnd(path, file, parser);
+}
+
+std::optional<ReadError> ReadLastLogRecords(const std::string& path, size_t count,
+                                            const RecordSink& sink, size_t largestRecord) {
+  // A FIFO would block the opening, and neither it nor a device has an end to read from.
+  std::error_code status;
+  const fs::path name = fs::u8path(path);
+  if (fs::exists(name, status) && !fs::is_regular_file(name, status) &&
+      !fs::is_directory(name, status)) {
+    return CannotRead(path, "it is not a file that can be read from its end");
+  }
+  std::ifstream file;
+  if (auto error = OpenFile(path, file)) return error;
+  const uint64_t size = fs::file_size(name, status);
+  if (status) return CannotRead(path, status.message());
+  if (count == 0) return std::nullopt;
+  const LastHeaders headers = FindLastHeaders(file, size, count);
+  const size_t found = headers.found;
+  file.clear();
+  if (!file.seekg(static_cast<std::streamoff>(found == count ? headers.earliest : 0))) {
+    return CannotRead(path, "cannot go back in it");
+  }
+  RecordParser parser(
+      [&sink, found](const LogRecord& record, size_t number) {
+        return sink(record, number == 0 ? 0 : found + 1 - number);
+      },
+      largestRecord);
+  return FeedToEnd(path, file, parser);
+}
+
+}  // namespace orvane::host

@@ -1,0 +1,79 @@
+// Reading a log of any size as a stream of records, in constant memory plus the largest
+// record: each record goes to a sink as soon as it is whole.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/logs/log_records.h"
+#include "host/logs/read_error.h"
+
+namespace orvane::host {
+
+// Takes one record and its number (records with a header count from 1; text before the first
+// header comes with 0). Returns false to stop the reading, e.g. when the output fails.
+using RecordSink = std::function<bool(const LogRecord& record, size_t number)>;
+
+// A record that would take more than this to hold (its text in UTF-8, up to three bytes for a
+// byte of the log) is refused rather than held: the component's documents are far smaller,
+// and a file that is no log (/dev/zero) must not take all memory.
+constexpr size_t kLargestRecordBytes = size_t{64} << 20;
+
+struct StreamOptions {
+  uint64_t from = 0;  // the offset to start at, the start of a record: what came before is not read
+  size_t largestRecord = kLargestRecordBytes;
+};
+
+// Reads the log at a UTF-8 path from `options.from` to its end, handing each record to the
+// sink once the next header (or the end) has come. A record too large to hold is a ReadError
+// that names it; so is a file that cannot be read. Stopping through the sink is no error.
+std::optional<ReadError> ReadLogRecords(const std::string& path, const RecordSink& sink,
+                                        const StreamOptions& options = {});
+
+// The last `count` records of the log at a UTF-8 path, found by reading from its end, handed
+// over in file order, each numbered by its place counted back from the end (the last is 1).
+// A file that cannot be read from its end (a FIFO, a device) is a ReadError.
+std::optional<ReadError> ReadLastLogRecords(const std::string& path, size_t count,
+                                            const RecordSink& sink,
+                                            size_t largestRecord = kLargestRecordBytes);
+
+// The records of log bytes as they come, in pieces of any size: the reader behind the calls
+// above and behind the follower. A record is handed over once the next header line has come
+// whole, or when the owner says the log ends.
+class RecordParser {
+ public:
+  RecordParser(RecordSink sink, size_t largestRecord);
+
+  // The next bytes of the log. An error for a record that grows too large to hold.
+  std::optional<ReadError> Feed(std::string_view bytes);
+  // Hands over the record being read, if any. `takeUnendedLine`: a last line without its
+  // CR LF belongs to it (the log ends there); otherwise the record is only handed over when
+  // it ends with CR LF, since its last line may still be being written.
+  std::optional<ReadError> Finish(bool takeUnendedLine);
+
+  bool stopped() const { return stopped_; }
+  size_t recordsNumbered() const { return recordsNumbered_; }
+
+ private:
+  std::optional<ReadError> TakeLine(std::string_view line);
+  std::optional<ReadError> Deliver();
+  ReadError TooLarge() const;
+  ReadError MemoryShort() const;
+  std::string RecordName() const;
+
+  RecordSink sink_;
+  size_t largestRecord_;
+  LogRecord record_;
+  bool haveRecord_ = false;
+  size_t recordBytes_ = 0;    // the log's bytes of the record being read, its open line too
+  uint64_t recordStart_ = 0;  // where in the bytes fed the record being read starts
+  uint64_t fed_ = 0;          // how many bytes have been fed
+  std::string openLine_;      // a line whose CR LF has not come yet
+  size_t recordsNumbered_ = 0;
+  bool stopped_ = false;
+};
+
+}  // namespace orvane::host

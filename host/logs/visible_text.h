@@ -1,0 +1,16 @@
+// Text from a document made safe to print: a terminal acts on control characters (an escape
+// sequence can clear the screen, retitle the window or answer with keystrokes) and a lone line
+// feed or carriage return starts a line that passes for the tool's own output.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace orvane::host {
+
+// UTF-8 text with each control character shown as a symbol, as the component's console echo
+// shows it: C0 (line feed and carriage return included) by its picture, U+2400 + code, DEL by
+// U+2421, and C1, which has no pictures, by U+FFFD. A tab stays: it moves the cursor only.
+std::string VisibleText(std::string_view utf8);
+
+}  // namespace orvane::host
