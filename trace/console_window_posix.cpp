@@ -362,12 +362,13 @@ class SpawnSettings {
   bool ready_ = false;
 };
 
-// The first terminal program there is that starts, running the window's script.
-pid_t StartTerminal(const WindowChannel& channel, std::string_view prompt) {
+// The first of the terminal programs that starts, running the window's script.
+pid_t StartTerminal(const std::vector<FoundTerminal>& terminals, const WindowChannel& channel,
+                    std::string_view prompt) {
   const SpawnSettings settings;
   const std::string promptArgument(prompt);
   const std::vector<char*> environment = WindowEnvironment();
-  for (const FoundTerminal& terminal : FindTerminals()) {
+  for (const FoundTerminal& terminal : terminals) {
     std::vector<const char*> arguments = {terminal.path.c_str()};
     if (terminal.runOption) arguments.push_back(terminal.runOption);
     for (const char* part : {"/bin/sh", "-c", kWindowScript, "sh"}) arguments.push_back(part);
@@ -417,9 +418,11 @@ bool OnADesktop() {
 // Shows the text in a window and waits for its end; true if the window showed it. The
 // channel is gone on return, so that a terminal still there has no command left to run.
 bool ShowInWindow(std::string_view text, std::string_view prompt, TerminalProcess& terminal) {
+  const std::vector<FoundTerminal> terminals = FindTerminals();
+  if (terminals.empty()) return false;
   WindowChannel channel;
   if (!channel.Open(text)) return false;
-  const pid_t pid = StartTerminal(channel, prompt);
+  const pid_t pid = StartTerminal(terminals, channel, prompt);
   if (pid < 0) return false;
   terminal.Started(pid);
   const bool shown = WaitForStart(channel.startedEnd(), terminal);

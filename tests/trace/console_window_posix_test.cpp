@@ -36,7 +36,7 @@ constexpr auto kGivenUp = 8s;
 constexpr std::string_view kTitle = "\x1b]0;Эмулятор ККТ\x07";
 constexpr std::string_view kPrompt = "\nPress any key to continue....";
 
-enum Outcome : int { kEchoed = 0, kNoEcho, kChildLeft, kNoSession };
+enum Outcome : int { kEchoed = 0, kNoEcho, kChildLeft, kFilesLeft, kNoSession };
 
 // A terminal program that starts the command in the background, with the test's FIFO as
 // its keyboard and a file as its screen, and returns at once. It first notes the signal mask
@@ -63,11 +63,14 @@ void WriteProgram(const fs::path& path, std::string_view text) {
 constexpr const char* kDisplay = ":0";
 
 // In the child: a host in a session of its own (so without a terminal) on the display given
-// (none for null), whose PATH holds only the test's programs. The outcome says whether the
-// echo ran and whether it left a child of the host's behind.
+// (none for null), whose PATH holds only the test's programs, with a temporary folder of its
+// own. The outcome says whether the echo ran, and whether it left a child of the host's or
+// anything in the temporary folder behind.
 int EchoAsHost(const char* display, const fs::path& programs, const char* terminal,
                WideView document) {
-  if (setsid() < 0) return kNoSession;
+  char temporary[] = "/tmp/orvane-host-XXXXXX";
+  if (setsid() < 0 || !mkdtemp(temporary)) return kNoSession;
+  setenv("TMPDIR", temporary, 1);
   unsetenv("WAYLAND_DISPLAY");
   if (display) {
     setenv("DISPLAY", display, 1);
@@ -83,6 +86,7 @@ int EchoAsHost(const char* display, const fs::path& programs, const char* termin
   ConsoleHandles console;
   EchoToConsole(console, document);
   if (!(waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD)) return kChildLeft;
+  if (rmdir(temporary) != 0) return kFilesLeft;
   return console.out ? kEchoed : kNoEcho;
 }
 
@@ -187,7 +191,7 @@ TEST(ConsoleWindow, ATerminalThatFailsOrNeverRunsTheCommandEndsTheCallWithNoEcho
     EXPECT_EQ(RunInChild([&] { return EchoAsHost(kDisplay, folder.path(), nullptr, u"text"); },
                          row.allowed),
               kNoEcho)
-        << row.name << " (" << kChildLeft << ": a child left behind)";
+        << row.name << " (" << kChildLeft << ": a child left, " << kFilesLeft << ": files)";
     EXPECT_LT(Clock::now() - started, row.allowed) << row.name;
   }
 }
