@@ -341,6 +341,8 @@ class SpawnSettings {
   }
 
   // The descriptors open now, from /proc; without that list the terminal is not started.
+  // One above the process's limit on descriptors (as a debugger such as Valgrind keeps its
+  // own) cannot be named to posix_spawn and is left to its owner.
   bool CloseTheRest() {
     DIR* listing = opendir("/proc/self/fd");
     if (!listing) return false;
@@ -350,8 +352,9 @@ class SpawnSettings {
       const long descriptor = std::strtol(entry->d_name, &end, 10);
       if (*end != '\0' || end == entry->d_name || descriptor <= STDERR_FILENO) continue;
       if (descriptor == dirfd(listing)) continue;
-      added = added &&
-              posix_spawn_file_actions_addclose(&actions_, static_cast<int>(descriptor)) == 0;
+      const int refused =
+          posix_spawn_file_actions_addclose(&actions_, static_cast<int>(descriptor));
+      added = added && (refused == 0 || refused == EBADF);
     }
     closedir(listing);
     return added;
