@@ -252,7 +252,7 @@ class TerminalProcess {
   // the command to a server process, whose window is still to come.
   bool Failed() {
     int status = 0;
-    return Collect(status) && !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return Reaped(status) && !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
 
   // Waits up to allowed for the terminal to go, then kills it: it never stays a zombie.
@@ -260,7 +260,7 @@ class TerminalProcess {
     if (pid_ < 0) return;
     const auto deadline = Clock::now() + allowed;
     int status = 0;
-    while (!Collect(status)) {
+    while (!Reaped(status)) {
       if (Clock::now() >= deadline) {
         kill(pid_, SIGKILL);
         while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
@@ -273,14 +273,15 @@ class TerminalProcess {
   }
 
  private:
-  // True when the terminal has been reaped, now or before; status is set only if it is
-  // reaped now, here.
-  bool Collect(int& status) {
-    if (reaped_) return false;
+  // True once the terminal has been reaped. Its status when it is reaped here and now; 0, a
+  // success, when it was reaped before, by this or by the host: nothing more to tell.
+  bool Reaped(int& status) {
+    status = 0;
+    if (reaped_) return true;
     const pid_t ended = waitpid(pid_, &status, WNOHANG);
     if (ended == 0 || (ended < 0 && errno == EINTR)) return false;
     reaped_ = true;
-    if (ended < 0) status = 0;  // reaped by the host: nothing to tell
+    if (ended < 0) status = 0;
     return true;
   }
 

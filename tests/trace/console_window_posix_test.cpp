@@ -29,23 +29,25 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kShowTime = 10s;
 constexpr auto kStillWaiting = 300ms;
+// From Enter to the call's return: the window's command is all that is waited for.
+constexpr auto kReturnTime = 1500ms;
 // No desktop, no terminal program, or one that fails: the call goes on at once.
-constexpr auto kAtOnce = 2s;
+constexpr std::chrono::milliseconds kAtOnce = 2s;
 // A terminal that never runs the command is given a few seconds.
-constexpr auto kGivenUp = 8s;
+constexpr std::chrono::milliseconds kGivenUp = 8s;
 constexpr std::string_view kTitle = "\x1b]0;Эмулятор ККТ\x07";
 constexpr std::string_view kPrompt = "\nPress any key to continue....";
 
 enum Outcome : int { kEchoed = 0, kNoEcho, kChildLeft, kFilesLeft, kNoSession };
 
-// A terminal program that starts the command in the background, with the test's FIFO as
-// its keyboard and a file as its screen, and returns at once. It first notes the signal mask
-// and the ignored signals it was started with.
+// A terminal program that returns at once and starts the command a little later in the
+// background, with the test's FIFO as its keyboard and a file as its screen. It first notes
+// the signal mask and the ignored signals it was started with.
 constexpr std::string_view kHandingOn = R"(#!/bin/sh
 PATH=/usr/bin:/bin
 grep -E '^Sig(Blk|Ign)' /proc/self/status >"$FAKE_SIGNALS"
 shift
-"$@" <"$FAKE_INPUT" >"$FAKE_SCREEN" 2>&1 &
+(sleep 0.2; exec "$@" <"$FAKE_INPUT" >"$FAKE_SCREEN" 2>&1) &
 )";
 // Notes its name and first argument, then fails.
 constexpr std::string_view kNoting = R"(#!/bin/sh
@@ -53,6 +55,11 @@ printf '%s %s\n' "${0##*/}" "$1" >>"$FAKE_NOTES"
 exit 1
 )";
 constexpr std::string_view kNeverRuns = "#!/bin/sh\nexec /bin/sleep 60\n";
+
+// In milliseconds, so that a failure shows the times.
+long long MillisecondsSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
 
 void WriteProgram(const fs::path& path, std::string_view text) {
   WriteFileBytes(path, std::string(text));
@@ -168,7 +175,9 @@ TEST(ConsoleWindow, WaitsForTheCommandInTheWindowNotForTheTerminalProgram) {
     EXPECT_EQ(waitpid(host, nullptr, WNOHANG), 0) << row.name << ": the call did not wait";
 
     ASSERT_EQ(write(keys, "\n", 1), 1);
+    const auto entered = Clock::now();
     EXPECT_EQ(WaitForChild(host, kShowTime), kEchoed) << row.name;
+    EXPECT_LT(MillisecondsSince(entered), kReturnTime.count()) << row.name;
     EXPECT_EQ(StandardSignals(FileBytes(folder / "signals")), "blocked 0, ignored 0") << row.name;
     close(keys);
   }
@@ -192,7 +201,7 @@ TEST(ConsoleWindow, ATerminalThatFailsOrNeverRunsTheCommandEndsTheCallWithNoEcho
                          row.allowed),
               kNoEcho)
         << row.name << " (" << kChildLeft << ": a child left, " << kFilesLeft << ": files)";
-    EXPECT_LT(Clock::now() - started, row.allowed) << row.name;
+    EXPECT_LT(MillisecondsSince(started), row.allowed.count()) << row.name;
   }
 }
 
@@ -215,7 +224,7 @@ TEST(ConsoleWindow, NoDesktopOrNoTerminalProgramMeansNoEchoAtOnce) {
     const std::optional<int> outcome = RunInChild(
         [&] { return EchoAsHost(row.display, row.path, row.terminal, u"text"); }, kAtOnce);
     EXPECT_EQ(outcome, kNoEcho) << row.name;
-    EXPECT_LT(Clock::now() - started, kAtOnce) << row.name;
+    EXPECT_LT(MillisecondsSince(started), kAtOnce.count()) << row.name;
   }
 }
 
