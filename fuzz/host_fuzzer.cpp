@@ -456,7 +456,10 @@ void RemoveLogFolder() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   using namespace orvane::fuzz;
   // A console echo waits for a line typed at the controlling terminal: with one, the run
-  // would stop at the first echo. Without one, the echo is skipped, as on a server.
+  // would stop at the first echo. Without one, the echo is skipped, as on a server, once
+  // there is no desktop either, where it would open a terminal window for each input.
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
   const int terminal = open("/dev/tty", O_RDWR | O_NOCTTY);
   if (terminal >= 0) {
     close(terminal);

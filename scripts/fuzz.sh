@@ -17,9 +17,11 @@ cmake --preset linux-fuzz >/dev/null
 cmake --build "$build" -j 4 --target orvane_host_fuzzer -- --quiet
 
 mkdir -p "$build/corpus" "$build/findings"
-# No controlling terminal, so a console echo cannot wait for a line; no session bus, so no
-# desktop notification per input.
-run() { env -u DBUS_SESSION_BUS_ADDRESS setsid -w "$fuzzer" "$@"; }
+# No controlling terminal and no desktop, so a console echo cannot wait for a line or open a
+# window; no session bus, so no desktop notification per input.
+run() {
+  env -u DBUS_SESSION_BUS_ADDRESS -u DISPLAY -u WAYLAND_DISPLAY setsid -w "$fuzzer" "$@"
+}
 
 inputs=("$root"/fuzz/corpus/*)
 if ! run -artifact_prefix="$build/findings/" "${inputs[@]}" >"$build/replay.log" 2>&1; then

@@ -1,5 +1,7 @@
 // The console echo on Linux: the process's controlling terminal stands for the console
-// window. Without one there is nothing to show and nobody to press Enter, so no echo.
+// window. A host without one in the foreground (a desktop client started from the menu) gets
+// a terminal window of the echo's own on its desktop; with no desktop there is nothing to
+// show and nobody to press Enter, so no echo.
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -7,6 +9,8 @@
 #include <cerrno>
 
 #include "trace/console_text.h"
+#include "trace/console_window_posix.h"
+#include "trace/descriptor_posix.h"
 #include "trace/trace.h"
 #include "trace/utf8_posix.h"
 
@@ -17,17 +21,8 @@ namespace {
 constexpr std::string_view kPrompt = "\nPress any key to continue....";
 constexpr size_t kInputBufferSize = 16;
 
-// Set in ConsoleHandles while an echo has run; the terminal itself is closed by then.
+// Set in ConsoleHandles while an echo has run; the terminal or window is closed by then.
 char terminalMarker;
-
-void WriteAll(int terminal, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(terminal, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-}
 
 // Reads to the end of the input line, so none of it is left to end a later wait early.
 // A terminal without line editing (the host's own setting) may deliver Enter as CR.
@@ -47,27 +42,31 @@ void WaitForInputLine(int terminal) {
 }
 
 // A process outside the terminal's foreground group is stopped (SIGTTIN) when it reads from
-// it: the host would hang where no one sees the prompt, so such a process gets no echo.
+// it: the host would hang where no one sees the prompt, so such a process gets no echo there.
 bool InForeground(int terminal) { return tcgetpgrp(terminal) == getpgrp(); }
+
+bool EchoOnTerminal(int terminal, std::string_view text) {
+  if (terminal < 0 || !InForeground(terminal)) return false;
+  WriteAll(terminal, text);
+  WriteAll(terminal, kPrompt);
+  WaitForInputLine(terminal);
+  return true;
+}
 
 }  // namespace
 
 void EchoToConsole(ConsoleHandles& console, WideView document) {
+  std::string text;
+  ToUtf8(VisibleOnConsole(document), text);
   const int terminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (terminal < 0) return;
-  if (InForeground(terminal)) {
+  if (EchoOnTerminal(terminal, text) || EchoInTerminalWindow(text, kPrompt)) {
     console.out = &terminalMarker;
     console.in = &terminalMarker;
-    std::string text;
-    ToUtf8(VisibleOnConsole(document), text);
-    WriteAll(terminal, text);
-    WriteAll(terminal, kPrompt);
-    WaitForInputLine(terminal);
   }
-  close(terminal);
+  if (terminal >= 0) close(terminal);
 }
 
-// The terminal is the host's own and each echo closed what it opened: nothing to release.
+// The terminal is the host's own, the window went with its echo: nothing to release.
 void ReleaseEchoConsole(ConsoleHandles& console) {
   console.out = nullptr;
 }

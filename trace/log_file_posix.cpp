@@ -7,25 +7,12 @@
 #include <cerrno>
 #include <ctime>
 
+#include "trace/descriptor_posix.h"
 #include "trace/platform.h"
 #include "trace/utf8_posix.h"
 
 namespace orvane {
-
 namespace {
-
-// O_APPEND moves every write to the file's end and a regular file takes one write whole,
-// so concurrent writers' records follow one another. The loop covers a write that a signal
-// or a nearly full disk cut short.
-bool WriteAll(int file, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(file, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
-}
 
 // A write into a FIFO whose reader has gone raises SIGPIPE, which by default ends the
 // process: the host's. So the signal is held back from this thread while the record goes
@@ -66,6 +53,8 @@ bool AppendToLogFile(const WideString& path, std::string_view bytes) {
       open(utf8Path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
   if (file < 0) return false;
   int nonBlocking = 0;
+  // O_APPEND moves every write to the file's end and a regular file takes one write whole,
+  // so concurrent writers' records follow one another.
   const bool stored = ioctl(file, FIONBIO, &nonBlocking) == 0 &&
                       (IsAPipe(file) ? WriteAllToFifo(file, bytes) : WriteAll(file, bytes));
   return close(file) == 0 && stored;

@@ -6,30 +6,12 @@ prefix shared with runs that have no display, it would be started without one).
 Usage: on_a_display.py <wine prefix> <wine runner> <program> [argument ...]
 """
 import os
-import select
 import subprocess
 import sys
 
-START_TIME = 30
+from xvfb import start_display
+
 RUN_TIME = 240  # a fresh prefix is made on first use
-
-
-def start_display():
-    """Starts Xvfb; gives the process and its display, or the process and None."""
-    ready, ready_end = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(ready_end), "-nolisten", "tcp"],
-        pass_fds=[ready_end], stdin=subprocess.DEVNULL,
-        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(ready_end)
-    number = b""
-    while not number.endswith(b"\n") and select.select([ready], [], [], START_TIME)[0]:
-        part = os.read(ready, 16)
-        if not part:
-            break
-        number += part
-    os.close(ready)
-    return server, (":" + number.decode().strip()) if number.strip() else None
 
 
 def main():

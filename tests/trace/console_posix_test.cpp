@@ -1,6 +1,6 @@
 // The console echo on Linux, at a terminal of its own: the document and the prompt appear,
 // and the call returns only after a whole line is typed. Without a terminal, or from the
-// background of one, there is no echo and nothing waits.
+// background of one, and with no desktop for a window, there is no echo and nothing waits.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -19,6 +19,12 @@ constexpr auto kShowTime = 10s;
 // How long a waiting echo is watched to see that it really waits.
 constexpr auto kStillWaiting = 300ms;
 constexpr std::string_view kPrompt = "\r\nPress any key to continue....";
+
+// A host with no desktop, where the echo has no window to open.
+void LeaveTheDesktop() {
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+}
 
 // The child's exit code: 0 if every echo ran on the terminal.
 int EchoAll(std::initializer_list<WideView> documents) {
@@ -74,7 +80,7 @@ TEST(ConsoleEcho, WaitsForAWholeLineAndLeavesNoneOfItToTheNextEcho) {
   EXPECT_EQ(child.WaitForExit(kShowTime), 0);
 }
 
-TEST(ConsoleEcho, WithoutATerminalReturnsAtOnceAndShowsNothing) {
+TEST(ConsoleEcho, WithoutATerminalOrADesktopReturnsAtOnceAndShowsNothing) {
   char shownPath[] = "/tmp/orvane-echo-XXXXXX";
   const int shown = mkstemp(shownPath);
   ASSERT_GE(shown, 0);
@@ -82,6 +88,7 @@ TEST(ConsoleEcho, WithoutATerminalReturnsAtOnceAndShowsNothing) {
       [&] {
         // A new session has no controlling terminal; what the echo might write is caught.
         if (setsid() < 0) return 2;
+        LeaveTheDesktop();
         dup2(shown, STDOUT_FILENO);
         dup2(shown, STDERR_FILENO);
         ConsoleHandles console;
@@ -98,10 +105,11 @@ TEST(ConsoleEcho, WithoutATerminalReturnsAtOnceAndShowsNothing) {
 }
 
 // A process outside the terminal's foreground group that read from it would be stopped.
-TEST(ConsoleEcho, FromTheBackgroundOfATerminalThereIsNoEchoAndNoWait) {
+TEST(ConsoleEcho, FromTheBackgroundOfATerminalWithNoDesktopThereIsNoEchoAndNoWait) {
   TerminalChild child([] {
     const pid_t background = StartChild([] {
       setpgid(0, 0);
+      LeaveTheDesktop();
       ConsoleHandles console;
       EchoToConsole(console, u"document");
       return console.out ? 1 : 0;

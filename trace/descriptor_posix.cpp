@@ -1,0 +1,19 @@
+#include "trace/descriptor_posix.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace orvane {
+
+bool WriteAll(int descriptor, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(descriptor, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
+}  // namespace orvane
