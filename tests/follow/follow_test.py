@@ -35,6 +35,16 @@ def shown_header(title):
     return "-" * 15 + title + "-" * 17
 
 
+def written(file):
+    """What a running program has written to a file it shares with us. The file's offset is
+    shared too: moving it to read from the start would make the program's next write land
+    there, over what it wrote before, so the file is read at offsets, leaving it alone."""
+    data = b""
+    while chunk := os.pread(file.fileno(), 1 << 16, len(data)):
+        data += chunk
+    return data
+
+
 class Follower:
     """orvane-host log --follow, its output in a file (a pipe could be held open by a
     server the emulator starts), stopped with SIGINT or, failing that, killed."""
@@ -47,12 +57,10 @@ class Follower:
                                         stderr=self.err)
 
     def text(self):
-        self.out.seek(0)
-        return self.out.read().decode("utf-8", "replace").replace("\r\n", "\n")
+        return written(self.out).decode("utf-8", "replace").replace("\r\n", "\n")
 
     def errors(self):
-        self.err.seek(0)
-        return self.err.read().decode("utf-8", "replace")
+        return written(self.err).decode("utf-8", "replace")
 
     def wait_for(self, expected, seconds):
         """Seconds until the output holds `expected` (a string, or a pattern), or None."""
