@@ -25,12 +25,14 @@ inline std::string Package(const std::string& parameters, const std::string& pos
          payments + "/>\n" + after + "</CheckPackage>";
 }
 
-// The package as a correction receipt: its CorrectionData inside Parameters.
-inline std::string WithCorrection(std::string package) {
+// The package as a correction receipt: CorrectionData of these attributes inside Parameters.
+inline std::string WithCorrection(std::string package,
+                                  const std::string& data = "Type=\"0\" Number=\"12\" "
+                                                            "Description=\"Не пробит чек\" "
+                                                            "Date=\"2026-12-24T10:00:00\"") {
   const std::string end = "/>\n<Positions>";
   package.replace(package.find(end), end.size(),
-                  "><CorrectionData Type=\"0\" Number=\"12\" Description=\"Не пробит чек\" "
-                  "Date=\"2026-12-24T10:00:00\"/></Parameters>\n<Positions>");
+                  "><CorrectionData " + data + "/></Parameters>\n<Positions>");
   return package;
 }
 
