@@ -20,8 +20,9 @@ constexpr size_t kChunk = 64 * 1024;
 constexpr size_t kLongestHeader = 64 * 1024;
 constexpr size_t kMiB = size_t{1} << 20;
 
-// What holding a line costs beyond its characters.
-constexpr size_t kLineCost = sizeof(std::string);
+// What holding a line of the log takes: a byte of Windows-1251 takes up to 3 in UTF-8, and
+// the line a string of its own.
+size_t HoldingCost(size_t lineLength) { return lineLength * 3 + sizeof(std::string); }
 
 ReadError Unreadable(const std::string& path, const std::string& reason) {
   return {"cannot read " + path + ": " + reason};
@@ -123,7 +124,9 @@ std::optional<ReadError> RecordParser::Feed(std::string_view bytes) {
       }
       const size_t end = bytes.find(kLineEnd);
       if (end == std::string_view::npos) {
-        if (recordBytes_ + openLine_.size() + bytes.size() > largestRecord_) return TooLarge();
+        if (recordBytes_ + HoldingCost(openLine_.size() + bytes.size()) > largestRecord_) {
+          return TooLarge();
+        }
         openLine_ += bytes;
         return std::nullopt;
       }
@@ -140,7 +143,7 @@ std::optional<ReadError> RecordParser::Feed(std::string_view bytes) {
     }
     return std::nullopt;
   } catch (const std::bad_alloc&) {
-    return TooLarge();
+    return MemoryShort();
   }
 }
 
@@ -153,7 +156,7 @@ std::optional<ReadError> RecordParser::Finish(bool takeUnendedLine) {
     }
     return Deliver();
   } catch (const std::bad_alloc&) {
-    return TooLarge();
+    return MemoryShort();
   }
 }
 
@@ -170,7 +173,7 @@ std::optional<ReadError> RecordParser::TakeLine(std::string_view line) {
   }
   if (!haveRecord_) recordStart_ = lineStart;
   haveRecord_ = true;
-  recordBytes_ += line.size() * 3 + kLineCost;  // a byte of Windows-1251 takes up to 3 in UTF-8
+  recordBytes_ += HoldingCost(line.size());
   if (recordBytes_ > largestRecord_) return TooLarge();
   return std::nullopt;
 }
@@ -182,7 +185,7 @@ std::optional<ReadError> RecordParser::Deliver() {
   try {
     goOn = sink_(record_, number);
   } catch (const std::bad_alloc&) {
-    return ReadError{RecordName() + " is too large to show"};
+    return MemoryShort();
   }
   record_ = LogRecord{};
   haveRecord_ = false;
@@ -194,6 +197,10 @@ std::optional<ReadError> RecordParser::Deliver() {
 ReadError RecordParser::TooLarge() const {
   return {RecordName() + " is too large to hold (more than " +
           std::to_string(largestRecord_ / kMiB) + " MiB)"};
+}
+
+ReadError RecordParser::MemoryShort() const {
+  return {RecordName() + " is too large to hold: the memory ran out"};
 }
 
 std::string RecordParser::RecordName() const {

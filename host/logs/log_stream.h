@@ -17,8 +17,9 @@ namespace orvane::host {
 // header comes with 0). Returns false to stop the reading, e.g. when the output fails.
 using RecordSink = std::function<bool(const LogRecord& record, size_t number)>;
 
-// A record longer than this, in the log's bytes, is refused rather than held: the component's
-// documents are far smaller, and a file that is no log (/dev/zero) must not take all memory.
+// A record that would take more than this to hold (its text in UTF-8, up to three bytes for a
+// byte of the log) is refused rather than held: the component's documents are far smaller,
+// and a file that is no log (/dev/zero) must not take all memory.
 constexpr size_t kLargestRecordBytes = size_t{64} << 20;
 
 struct StreamOptions {
@@ -60,6 +61,7 @@ class RecordParser {
   std::optional<ReadError> TakeLine(std::string_view line);
   std::optional<ReadError> Deliver();
   ReadError TooLarge() const;
+  ReadError MemoryShort() const;
   std::string RecordName() const;
 
   RecordSink sink_;

@@ -91,7 +91,46 @@ XML_LOG_PRINTED = "\n".join([
     "",
 ])
 
+# What a careless application may hand the component: text before the first record with an
+# escape sequence; a header that clears the screen and rings; a document with NUL, DEL, a
+# window-title sequence, a lone LF and a lone CR each followed by a forged record line, and a
+# forged line of its own; a receipt whose attribute values hold line feeds, one of them a
+# CR LF that splits the document's lines.
+FORGED = "record 9: ---------------Подделка-----------------"
+HOSTILE_LOG = CRLF.join([
+    b"\x1b[2Jleft over\x07",
+    header("Печать\x1b[2J\x07текста"),
+    b"NUL\x00 DEL\x7f title\x1b]0;owned\x07",
+    ("Итого\n" + FORGED).encode("cp1251"),
+    ("cr\r" + FORGED).encode("cp1251"),
+    FORGED.encode("cp1251"),
+    header("Фискализация чека"),
+    ('<Receipt Cashier="x\n' + FORGED + '"><Item Name="y').encode("cp1251"),
+    (FORGED + '"/></Receipt>').encode("cp1251"),
+    b"",
+])
+
+# Every line of a listing is the tool's own: a header line, the note for text outside a record,
+# or a document line behind the margin; none holds a control character but the tab.
+SHOWN = r"[^\x00-\x08\x0a-\x1f\x7f-\x9f]*"
+
+
+def listing(numbers, suffix=""):
+    """The pattern of a whole listing with the records numbered so, and nothing else."""
+    document = rf"(?:  \|(?: {SHOWN})?\n|  ! {SHOWN}\n)*"
+    records = "".join(rf"record {n}{suffix}: {SHOWN}\n{document}" for n in numbers)
+    return rf"^(?:text outside a record:\n{document})?{records}records: {len(numbers)}\n$"
+
+
+HOSTILE_SHOWN = [
+    r"^text outside a record:\n  \| ␛\[2Jleft over␇\n",
+    r": ---------------Печать␛\[2J␇текста-----------------\n",
+    r"\n  \| NUL␀ DEL␡ title␛\]0;owned␇\n  \| Итого␊record 9: -+Подделка-+\n"
+    r"  \| cr␍record 9: -+Подделка-+\n  \| record 9: -+Подделка-+\n",
+]
+
 FIXTURES = {
+    "hostile.log": HOSTILE_LOG,
     "sample.log": SAMPLE_LOG,
     "xml.log": XML_LOG,
     "empty.log": b"",
@@ -102,6 +141,20 @@ FIXTURES = {
 }
 
 NONE7 = ["empty"] * 7
+
+# A log larger than the memory the large group's cases may use, and a record that cannot be
+# held in it; made only for that group.
+MEMORY_LIMIT_MIB = 24
+LARGE_LOG_RECORDS = 1 << 18
+LARGE_RECORD = header("Печать текста") + CRLF + "Строка чека".encode("cp1251") * 16 + CRLF
+
+
+def large_fixtures():
+    return {
+        "large.log": LARGE_RECORD * LARGE_LOG_RECORDS,
+        "huge-record.log": LARGE_RECORD + header("Печать текста") + CRLF + b"x" * (20 << 20) + CRLF,
+    }
+
 
 CASES = {
     "info": [
@@ -179,6 +232,45 @@ CASES = {
          {"COLUMNS": "40"}),
         ("without --xml a receipt stays on its line", ["log", "{dir}/xml.log"], 0,
          [r"\n  \| <\?xml version=\"1.0\"\?><Receipt .*</Receipt>\n"], []),
+        ("--last 2: the last records, numbered back from the end", ["log", "--last", "2", "{dir}/sample.log"],
+         0, "\n".join(["record 2 from the end: ---------------Печать текста-----------------"]
+                      + SAMPLE_LOG_PRINTED.split("\n")[4:9]
+                      + ["record 1 from the end: ---------------Печать текста-----------------",
+                         "  |", "records: 2", ""]), []),
+        ("--last more than there are: the whole log", ["log", "--last", "9", "{dir}/sample.log"], 0,
+         [r"^text outside a record:\n  \| left over\nrecord 3 from the end: ", r"\nrecords: 3\n$"], []),
+        ("--last 0: no record", ["log", "--last", "0", "{dir}/sample.log"], 0, "records: 0\n", []),
+    ] + [
+        (f"a hostile log through {' '.join(['log'] + view)}: no control, no line without the margin",
+         ["log"] + view + ["{dir}/hostile.log"], 0, [listing(numbers, suffix)] + shown, [])
+        for view, numbers, suffix, shown in [
+            ([], [1, 2], "", HOSTILE_SHOWN + [r'\n  \| <Receipt Cashier="x␊record 9: -+Подделка-+"><Item Name="y\n']),
+            (["--xml"], [1, 2], "", HOSTILE_SHOWN + [
+                r'\n  \| <Receipt Cashier="x␊record 9: -+Подделка-+">\n'
+                r'  \|   <Item Name="y␊record 9: -+Подделка-+"/>\n  \| </Receipt>\n']),
+            (["--last", "5"], [2, 1], " from the end", HOSTILE_SHOWN),
+            (["--last", "1", "--xml"], [1], " from the end", [r'^record 1 from the end: -+Фискализация чека-+\n']),
+        ]
+    ],
+    # Under a limit on the address space that reading the whole log would exceed.
+    "large": [
+        ("a log larger than the memory it may use is read through", ["log", "{dir}/large.log"], 0,
+         [r"^record 1: ", rf"\nrecord {LARGE_LOG_RECORDS}: -+Печать текста-+\n  \| (Строка чека){{16}}\n"
+          rf"records: {LARGE_LOG_RECORDS}\n$"], [], {}, {"limit": MEMORY_LIMIT_MIB}),
+        ("--last 1 of it", ["log", "--last", "1", "{dir}/large.log"], 0,
+         [r"^record 1 from the end: -+Печать текста-+\n  \| (Строка чека){16}\nrecords: 1\n$"], [], {},
+         {"limit": MEMORY_LIMIT_MIB}),
+        ("/dev/zero is refused, not held", ["log", "/dev/zero"], 1, "",
+         [r"^orvane-host: cannot read /dev/zero: the text before the first record \(from byte 0\)"
+          r" is too large to hold(: the memory ran out| \(more than 64 MiB\))\n$"], {},
+         {"limit": MEMORY_LIMIT_MIB}),
+        ("/dev/zero without a limit: refused at the largest record", ["log", "/dev/zero"], 1, "",
+         [r"^orvane-host: cannot read /dev/zero: the text before the first record \(from byte 0\)"
+          r" is too large to hold \(more than 64 MiB\)\n$"]),
+        ("a record the memory cannot hold is refused by its number",
+         ["log", "{dir}/huge-record.log"], 1, [r"^record 1: "],
+         [rf"^orvane-host: cannot read .*huge-record.log: record 2 \(from byte {len(LARGE_RECORD)}\)"
+          r" is too large to hold: the memory ran out\n$"], {}, {"limit": MEMORY_LIMIT_MIB}),
     ],
     "errors": [
         ("no command", [], 2, [], [r"^orvane-host: no command given"]),
@@ -190,6 +282,12 @@ CASES = {
          [r"^orvane-host: unknown option --tail for log"]),
         ("--from-end without --follow", ["log", "--from-end", "{dir}/sample.log"], 2, [],
          [r"^orvane-host: --from-end needs --follow"]),
+        ("--last with --follow", ["log", "--last", "1", "--follow", "{dir}/sample.log"], 2, [],
+         [r"^orvane-host: --last does not go with --follow"]),
+        ("--last without a number", ["log", "{dir}/sample.log", "--last"], 2, [],
+         [r"^orvane-host: --last needs a number of records"]),
+        ("--last with a bad number", ["log", "--last", "-1", "{dir}/sample.log"], 2, [],
+         [r"^orvane-host: --last takes a whole number, not -1"]),
         ("--follow of a folder fails at once", ["log", "--follow", "{dir}"], 1, [],
          [r"^orvane-host: cannot read .*: it is a folder\n$"]),
         ("call without a method", ["call", "{lib}", "--set", "Logging=b:true"], 2, [], [r"no method given"]),
@@ -211,6 +309,23 @@ CASES = {
          [r"^orvane-host: cannot read .*missing.txt: .+\n$"]),
         ("library that does not exist", ["info", "{dir}/missing-library"], 1, [],
          [r"^orvane-host: cannot load .*missing-library: .*(No such file|error 126: \S)"]),
+        ("an empty library name", ["info", ""], 2, [], [r"^orvane-host: the library's name is empty\n$"]),
+    ] + [
+        # The system's search for libraries would find these; the current folder holds neither.
+        (f"a library named without a folder is the file in the current folder: {name}",
+         ["info", name], 1, [], [rf"^orvane-host: cannot load \.[/\\]{re.escape(name)}: "], {},
+         {"cwd": "{dir}"})
+        for name in ("libc.so.6", "kernel32.dll")
+    ] + [
+        ("the library in the current folder, named without one", ["info", "{libname}"], 0,
+         [r"^library: \.[/\\]", r"class names: COrvane\n"], [], {}, {"cwd": "{libdir}"}),
+    ] + [
+        (f"output that cannot be written fails {words[0]} {words[-1]}", words, 1, [],
+         [r"^orvane-host: cannot write the output\n$"], {}, {"stdout": "/dev/full"})
+        for words in (["info", "{lib}"], ["call", "{lib}", "GetVersion"], ["demo", "{lib}", "{dir}/full"],
+                      ["log", "{dir}/sample.log"], ["log", "--xml", "{dir}/xml.log"],
+                      ["log", "--last", "1", "{dir}/sample.log"])
+    ] + [
         ("file that is not a library", ["call", "{dir}/not-a-library.dll", "GetVersion"], 1, [],
          [r"^orvane-host: cannot load .*not-a-library.dll: .*(ELF|too short|error 193: \S)"]),
         ("log that does not exist", ["log", "{dir}/missing.log"], 1, [], [r"^orvane-host: cannot read .*missing.log: .+\n$"]),
@@ -241,19 +356,36 @@ def check(label, text, expected):
     return [f"{label} does not match {p!r}" for p in expected if not re.search(p, text)]
 
 
+def memory_limit(mib):
+    def limit():
+        import resource
+        resource.setrlimit(resource.RLIMIT_AS, (mib << 20, mib << 20))
+    return limit
+
+
 def run(command, library, folder, case):
+    """A case may add an environment and options: "cwd", the folder to run in, "stdout", a
+    file to write the output to instead of the one the output is checked in, and "limit", the
+    MiB of address space the program may take."""
     name, words, code, out_expected, err_expected, *extra = case
-    fill = lambda text: text.replace("{lib}", library).replace("{dir}", folder)
+    environment_added, options = (extra + [{}, {}])[:2]
+    fill = lambda text: (text.replace("{lib}", library).replace("{dir}", folder)
+                         .replace("{libname}", os.path.basename(library))
+                         .replace("{libdir}", os.path.dirname(os.path.abspath(library))))
     arguments = [fill(word) for word in words]
     environment = dict(os.environ)
     environment.pop("DBUS_SESSION_BUS_ADDRESS", None)  # no desktop notices from the tests
     environment.pop("COLUMNS", None)  # documents laid out at no width unless a case gives one
-    environment.update({key: fill(value) for key, value in (extra[0] if extra else {}).items()})
+    environment.update({key: fill(value) for key, value in environment_added.items()})
     # Files rather than pipes: a server the emulator starts may hold a pipe open after the
     # program has ended, and reading to its end would wait for that server.
-    with tempfile.TemporaryFile() as out_file, tempfile.TemporaryFile() as err_file:
-        done = subprocess.run(command + arguments, stdin=subprocess.DEVNULL, stdout=out_file,
-                              stderr=err_file, env=environment, timeout=120)
+    with tempfile.TemporaryFile() as out_file, tempfile.TemporaryFile() as err_file, \
+            open(options.get("stdout", os.devnull), "wb") as elsewhere:
+        done = subprocess.run(command + arguments, stdin=subprocess.DEVNULL,
+                              stdout=elsewhere if "stdout" in options else out_file,
+                              stderr=err_file, env=environment, timeout=120,
+                              cwd=fill(options["cwd"]) if "cwd" in options else None,
+                              preexec_fn=memory_limit(options["limit"]) if "limit" in options else None)
         out, err = (read_text(file) for file in (out_file, err_file))
     problems = [] if done.returncode == code else [f"exit code {done.returncode}, expected {code}"]
     problems += check("standard output", out, out_expected) + check("standard error", err, err_expected)
@@ -270,7 +402,8 @@ def run(command, library, folder, case):
 def main():
     group, host, library, emulator = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
     with tempfile.TemporaryDirectory(prefix="orvane-cli-") as folder:
-        for name, content in FIXTURES.items():
+        fixtures = dict(FIXTURES, **(large_fixtures() if group == "large" else {}))
+        for name, content in fixtures.items():
             with open(os.path.join(folder, name), "wb") as file:
                 file.write(content)
         results = [run(emulator + [host], library, folder, case) for case in CASES[group]]

@@ -237,7 +237,71 @@ def writes_group(host, library, folder, check):
         follower.close()
 
 
-GROUPS = {"component": component_group, "writes": writes_group}
+def record(title, line):
+    return header(title) + CRLF + line.encode("cp1251") + CRLF
+
+
+def printed_record(number, title, line):
+    return f"record {number}: {shown_header(title)}\n  | {line}\n"
+
+
+def replaced_group(host, library, folder, check):
+    """A log rotated (renamed away and made anew) just after 50 records were appended, then
+    rewritten in place from its start, ending longer; and a hostile record."""
+    log = os.path.join(folder, "replaced.log")
+    with open(log, "wb") as file:
+        file.write(record("Открытие смены", "смена 1"))
+    first = printed_record(1, "Открытие смены", "смена 1")
+    follower = Follower(host + ["log", "--follow", log], folder)
+    try:
+        if not check.appears(follower, first, "the record already there is printed", START_SECONDS):
+            return
+        append(log, b"".join(record("Печать текста", f"чек {n}") for n in range(1, 51)))
+        os.rename(log, log + ".1")
+        with open(log, "wb") as file:
+            file.write(record("Открытие смены", "смена 2"))
+        fifty = "".join(printed_record(n + 1, "Печать текста", f"чек {n}") for n in range(1, 51))
+        # The new log may be looked at before it is made, or after.
+        again = (rf"-- {re.escape(log)} (was replaced|appeared again): reading it again from its start\n")
+        rotated = re.compile(re.escape(first + fifty) + rf"(-- waiting for .*\n)?{again}"
+                             + re.escape(printed_record(1, "Открытие смены", "смена 2")) + "$")
+        check.appears(follower, rotated,
+                      "rotation: the 50 records appended before it, then the new log from its start")
+
+        # Overwritten from its start, never shorter: only the bytes already read tell.
+        before = follower.text()
+        with open(log, "r+b") as file:
+            file.write(record("Закрытие смены", "смена 2 закрыта") + record("Открытие смены", "смена 3"))
+        rewritten = (f"-- {log} was rewritten: reading it again from its start\n"
+                     + printed_record(1, "Закрытие смены", "смена 2 закрыта")
+                     + printed_record(2, "Открытие смены", "смена 3"))
+        check.appears(follower, before + rewritten, "a log rewritten in place is read from its start")
+
+        before = follower.text()
+        append(log, header("Печать\x1b[2J\x07текста") + CRLF + b"NUL\x00 DEL\x7f\r\n"
+               + "Итого\nrecord 9: подделка\rX".encode("cp1251") + CRLF)
+        hostile = (f"record 3: {shown_header('Печать␛[2J␇текста')}\n  | NUL␀ DEL␡\n"
+                   "  | Итого␊record 9: подделка␍X\n")
+        check.appears(follower, before + hostile, "a hostile record: no control, every line behind the margin")
+        check.stops(follower, before + hostile)
+    finally:
+        follower.close()
+
+
+def fifo_group(host, library, folder, check):
+    """A FIFO in the log's place is refused at once, with one line: opening it would block."""
+    log = os.path.join(folder, "fifo.log")
+    os.mkfifo(log)
+    done = subprocess.run(host + ["log", "--follow", log], stdin=subprocess.DEVNULL,
+                          capture_output=True, timeout=START_SECONDS)
+    check.that(done.returncode == 1, f"a FIFO is refused with exit code 1 (got {done.returncode})")
+    check.that(re.fullmatch(rb"orvane-host: cannot read .*fifo.log: it is not a plain file "
+                            rb"\(a FIFO or a device\), which cannot be followed\n", done.stderr),
+               "one line says why: " + done.stderr.decode("utf-8", "replace"))
+
+
+GROUPS = {"component": component_group, "writes": writes_group, "replaced": replaced_group,
+          "fifo": fifo_group}
 
 
 def main():
