@@ -49,7 +49,9 @@ TEST(Decimal, ReadsAsWrittenOrSaysWhyNot) {
     const int64_t most = c.decimals == kMoneyDecimals ? kMostKopecks : kMostMillionths;
     const DecimalReading reading = ReadDecimal(c.text, c.decimals, most);
     EXPECT_EQ(reading.status, c.status) << c.text;
-    if (c.status == Status::kNumber) EXPECT_EQ(reading.value, c.value) << c.text;
+    if (c.status == Status::kNumber) {
+      EXPECT_EQ(reading.value, c.value) << c.text;
+    }
   }
 }
 
