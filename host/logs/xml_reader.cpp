@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <set>
 
 namespace orvane::host {
 namespace {
@@ -166,20 +165,45 @@ class Reader {
   // their order.
   std::vector<std::string> ReadAttributes(std::vector<std::string>& names, std::string_view close) {
     std::vector<std::string> attributes;
-    std::set<std::string> seen;
     while (true) {
       const bool spaced = SkipSpace();
       if (at_ >= document_.size()) Fail("the document ends inside a tag");
-      if (LookingAt(close) || LookingAt("/>") || LookingAt(">")) return attributes;
+      if (LookingAt(close) || LookingAt("/>") || LookingAt(">")) break;
       if (!spaced) Fail("expected a space before an attribute");
       std::string name = ReadName();
-      if (!seen.insert(name).second) Fail("the attribute " + name + " is given twice");
       SkipSpace();
       Expect("=");
       SkipSpace();
-      attributes.push_back(name + "=" + ReadAttributeValue());
+      std::string attribute = name;
+      attribute += '=';
+      attribute += ReadAttributeValue();
+      attributes.push_back(std::move(attribute));
       names.push_back(std::move(name));
     }
+    RefuseRepeatedName(names);
+    return attributes;
+  }
+
+  // A tag's attribute names sorted, when it has more than a few: a tag of thousands of
+  // attributes is checked as fast as a short one, and a short one without an allocation.
+  void RefuseRepeatedName(const std::vector<std::string>& names) const {
+    constexpr size_t kComparedInPairs = 16;
+    const std::string* repeated = nullptr;
+    if (names.size() <= kComparedInPairs) {
+      for (auto name = names.begin(); name != names.end() && repeated == nullptr; ++name) {
+        if (std::find(names.begin(), name, *name) != name) repeated = &*name;
+      }
+    } else {
+      std::vector<const std::string*> sorted;
+      for (const std::string& name : names) sorted.push_back(&name);
+      std::sort(sorted.begin(), sorted.end(),
+                [](const std::string* a, const std::string* b) { return *a < *b; });
+      const auto twice = std::adjacent_find(
+          sorted.begin(), sorted.end(),
+          [](const std::string* a, const std::string* b) { return *a == *b; });
+      if (twice != sorted.end()) repeated = *twice;
+    }
+    if (repeated != nullptr) Fail("the attribute " + *repeated + " is given twice");
   }
 
   // "<?xml" followed by a space or the end of the declaration; "<?xml-stylesheet" is an

@@ -1,6 +1,7 @@
 #include "host/logs/receipts/receipt_check.h"
 
 #include <algorithm>
+#include <charconv>
 #include <iterator>
 
 #include "host/logs/receipts/receipt_values.h"
@@ -152,13 +153,14 @@ std::string RatesInForce() {
   return list;
 }
 
+// A code as written: digits without a leading zero, within one of the ranges.
 bool IsKnownSubject(const std::string& subject) {
-  for (const auto& [first, last] : kSubjectRanges) {
-    for (int code = first; code <= last; ++code) {
-      if (subject == std::to_string(code)) return true;
-    }
-  }
-  return false;
+  int code = 0;
+  const char* end = subject.data() + subject.size();
+  const auto [stop, status] = std::from_chars(subject.data(), end, code);
+  if (status != std::errc() || stop != end || subject[0] == '0') return false;
+  return std::any_of(std::begin(kSubjectRanges), std::end(kSubjectRanges),
+                     [code](const int* range) { return code >= range[0] && code <= range[1]; });
 }
 
 void CheckVatRate(const Position& position, size_t number, Findings& findings) {
