@@ -54,16 +54,19 @@ def main():
         print(f"\nlog of check packages, {size / (1 << 20):.0f} MiB")
         print(f"{'command':<10} {'in all':>8} {'MB/s':>8} {'max RSS':>9}")
         rates = {}
-        for name, expected in (("log", 0), ("check", 0)):
+        # Every receipt of the log is sound: both commands exit 0.
+        for name in ("log", "check"):
             _, total, rss, code = measure([host, name, path], folder)
             rates[name] = size / 1e6 / total
             print(f"{name:<10} {total:>6.2f} s {rates[name]:>8.1f} {rss:>6.1f} MiB"
-                  + ("" if code == expected else f"  (exit code {code})"))
-            if code != expected:
+                  + ("" if code == 0 else f"  (exit code {code})"))
+            if code != 0:
                 return 1
         ratio = rates["check"] / rates["log"]
-        verdict = ("meets" if ratio >= GOAL else "misses") + f" its goal of {GOAL}" if judge \
-            else "(one short run: not judged)"
+        if judge:
+            verdict = f"{'meets' if ratio >= GOAL else 'misses'} its goal of at least {GOAL}"
+        else:
+            verdict = "(one short run: not judged)"
         print(f"check / log throughput: {ratio:.2f} {verdict}")
         return 0
     finally:
