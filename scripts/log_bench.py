@@ -30,13 +30,14 @@ def receipt(number):
 
 
 def make_log(path, size):
-    block = b"".join(receipt(n) for n in range(4096))
+    """The log's size and its number of records."""
+    per_block = 4096
+    block = b"".join(receipt(n) for n in range(per_block))
+    blocks = -(-size // len(block))
     with open(path, "wb") as file:
-        written = 0
-        while written < size:
+        for _ in range(blocks):
             file.write(block)
-            written += len(block)
-    return written
+    return blocks * len(block), blocks * per_block
 
 
 def measure(command, folder):
@@ -63,8 +64,8 @@ def main():
     host, size_mib, folder = sys.argv[1], int(sys.argv[2]), sys.argv[3]
     path = os.path.join(folder, f"bench-{size_mib}MiB.log")
     try:
-        size = make_log(path, size_mib << 20)
-        print(f"log of {size / (1 << 20):.0f} MiB, {size // len(receipt(0))} records")
+        size, records = make_log(path, size_mib << 20)
+        print(f"log of {size / (1 << 20):.0f} MiB, {records} records")
         print(f"{'command':<22} {'first record':>12} {'in all':>8} {'max RSS':>9}")
         failed = False
         for name, arguments in (("log", ["log"]), ("log --last 1", ["log", "--last", "1"]),

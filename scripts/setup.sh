@@ -11,7 +11,8 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   wine wine64 wine32:i386
-  dbus-daemon dbus-bin libdbus-1-3 libdbus-1-3:i386 valgrind zip unzip file locales python3 xvfb time
+  dbus-daemon dbus-bin libdbus-1-3 libdbus-1-3:i386 valgrind zip unzip file locales python3 xvfb
+  time
 )
 
 for p in "${packages[@]}"; do have_pkg "$p" || need+=("$p"); done

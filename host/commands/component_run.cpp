@@ -7,9 +7,18 @@
 namespace orvane::host {
 
 std::optional<CommandError> LibraryToLoad(std::string& name) {
+  namespace fs = std::filesystem;
   if (name.empty()) return CommandError{kExitUsage, "the library's name is empty"};
-  const std::filesystem::path path = std::filesystem::u8path(name);
-  if (!path.has_parent_path()) name = (std::filesystem::path(".") / path).u8string();
+  const fs::path path = fs::u8path(name);
+  if (path.has_parent_path()) return std::nullopt;
+  name = (fs::path(".") / path).u8string();
+  // A loader may still take a missing file for one of the system's own by its name (Wine
+  // loads its built-in kernel32.dll for .\kernel32.dll).
+  std::error_code status;
+  if (!fs::exists(path, status)) {
+    return CommandError{kExitFailure,
+                        "cannot load " + name + ": no such file in the current folder"};
+  }
   return std::nullopt;
 }
 

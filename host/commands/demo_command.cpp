@@ -174,6 +174,7 @@ std::optional<CommandError> PrintAppendedRecords(const fs::path& log, uintmax_t 
     return static_cast<bool>(out);
   };
   if (auto error = ReadLogRecords(log.u8string(), print, {offset})) return Unreadable(*error);
+  if (!out) return OutputFailed();
   PrintRecordCount(count, out);
   if (count != kExpectedRecords) {
     return CommandError{kExitFailure, "the log got " + std::to_string(count) + " records, not " +

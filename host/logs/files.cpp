@@ -3,29 +3,31 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 namespace orvane::host {
 
-std::optional<ReadError> ReadFileBytes(const std::string& path, std::string& bytes) {
-  const auto unreadable = [&path](const std::string& reason) {
-    return ReadError{"cannot read " + path + ": " + reason};
-  };
+std::optional<ReadError> OpenFile(const std::string& path, std::ifstream& file) {
   // A folder opens as a stream on some systems and only fails at the first read.
   std::error_code status;
   if (std::filesystem::is_directory(std::filesystem::u8path(path), status)) {
-    return unreadable("it is a folder");
+    return CannotRead(path, "it is a folder");
   }
   errno = 0;
   // The path object keeps every character on Windows, where a narrow path would not.
-  std::ifstream file(std::filesystem::u8path(path), std::ios::binary);
-  if (!file) return unreadable(errno != 0 ? std::strerror(errno) : "cannot open it");
+  file.open(std::filesystem::u8path(path), std::ios::binary);
+  if (!file) return CannotRead(path, errno != 0 ? std::strerror(errno) : "cannot open it");
+  return std::nullopt;
+}
+
+std::optional<ReadError> ReadFileBytes(const std::string& path, std::string& bytes) {
+  std::ifstream file;
+  if (auto error = OpenFile(path, file)) return error;
   bytes.clear();
   char buffer[64 * 1024];
   while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
     bytes.append(buffer, static_cast<size_t>(file.gcount()));
   }
-  if (file.bad()) return unreadable("read error");
+  if (file.bad()) return CannotRead(path, "read error");
   return std::nullopt;
 }
 

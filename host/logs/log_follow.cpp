@@ -37,7 +37,7 @@ std::optional<ReadError> LogFollower::Look(Clock::time_point now) {
   if (named.state != FileLook::State::kPresent) {
     skipping_ = false;  // only the records there at the start are skipped
     if (firstLook && named.state == FileLook::State::kUnreadable) {
-      return ReadError{"cannot read " + path_ + ": " + named.reason};
+      return CannotRead(path_, named.reason);
     }
     NoteWaiting(named.reason);
     return std::nullopt;
@@ -141,7 +141,7 @@ std::optional<ReadError> LogFollower::StartAfresh(const char* why) {
 }
 
 std::optional<ReadError> LogFollower::Qualified(std::optional<ReadError> error) const {
-  if (error) error->message = "cannot read " + path_ + ": " + error->message;
+  if (error) error = CannotRead(path_, error->message);
   return error;
 }
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <new>
 #include <vector>
 
+#include "host/logs/files.h"
 #include "host/logs/windows1251.h"
 
 namespace orvane::host {
@@ -24,25 +24,10 @@ constexpr size_t kMiB = size_t{1} << 20;
 // the line a string of its own.
 size_t HoldingCost(size_t lineLength) { return lineLength * 3 + sizeof(std::string); }
 
-ReadError Unreadable(const std::string& path, const std::string& reason) {
-  return {"cannot read " + path + ": " + reason};
-}
-
 // A parser's error said of the file.
 std::optional<ReadError> Qualified(const std::string& path, std::optional<ReadError> error) {
   if (!error) return error;
-  return Unreadable(path, error->message);
-}
-
-// The file opened for reading, or the error; a folder opens as a stream on some systems and
-// only fails at the first read.
-std::optional<ReadError> Open(const std::string& path, std::ifstream& file) {
-  std::error_code status;
-  if (fs::is_directory(fs::u8path(path), status)) return Unreadable(path, "it is a folder");
-  // The path object keeps every character on Windows, where a narrow path would not.
-  file.open(fs::u8path(path), std::ios::binary);
-  if (!file) return Unreadable(path, "cannot open it");
-  return std::nullopt;
+  return CannotRead(path, error->message);
 }
 
 // Feeds the parser what is left of the file, then tells it the log ends.
@@ -57,7 +42,7 @@ std::optional<ReadError> FeedToEnd(const std::string& path, std::ifstream& file,
       return Qualified(path, error);
     }
   }
-  if (file.bad()) return Unreadable(path, "read error");
+  if (file.bad()) return CannotRead(path, "read error");
   if (parser.stopped()) return std::nullopt;
   return Qualified(path, parser.Finish(true));
 }
@@ -72,35 +57,54 @@ std::string ReadAt(std::ifstream& file, uint64_t offset, size_t length) {
   return bytes;
 }
 
-// Whether the line starting at `offset` is a header: the line ends with CR LF or the file.
-bool HeaderStartsAt(std::ifstream& file, uint64_t offset, uint64_t size) {
-  const size_t length = static_cast<size_t>(std::min<uint64_t>(kLongestHeader, size - offset));
-  const std::string bytes = ReadAt(file, offset, length);
-  const size_t end = bytes.find(kLineEnd);
-  if (end == std::string::npos && offset + bytes.size() < size) return false;
-  return IsHeaderLine(std::string_view(bytes).substr(0, end));
+// Whether the line starting `at` bytes into a chunk of the file read from `first` is a header.
+// Most lines are told apart by their first bytes; one that goes on past the chunk is read on,
+// as far as a header may reach.
+bool HeaderStartsAt(std::ifstream& file, std::string_view chunk, size_t at, uint64_t first,
+                    uint64_t size) {
+  constexpr std::string_view kOpening = "---------------";
+  std::string_view line = chunk.substr(at);
+  if (line.substr(0, kOpening.size()) != kOpening.substr(0, line.size())) return false;
+  size_t end = line.find(kLineEnd);
+  std::string readOn;
+  if (end == std::string_view::npos && first + chunk.size() < size) {
+    const uint64_t start = first + at;
+    const uint64_t length = std::min<uint64_t>(kLongestHeader, size - start);
+    readOn = ReadAt(file, start, static_cast<size_t>(length));
+    line = readOn;
+    end = line.find(kLineEnd);
+    if (end == std::string_view::npos && start + line.size() < size) return false;
+  }
+  return IsHeaderLine(line.substr(0, end));
 }
 
-// The offsets of the last `count` header lines of a file, the last first, found by reading it
-// backwards a chunk at a time. A line starts at the file's start or after a CR LF; each chunk
-// reaches two bytes into the next so that a CR LF across their border is seen.
-std::vector<uint64_t> LastHeaderOffsets(std::ifstream& file, uint64_t size, size_t count) {
-  std::vector<uint64_t> headers;
-  const std::string_view hyphens = "---------------";
-  uint64_t top = size;  // line starts below this are still to look at
-  while (headers.size() < count && top > 0) {
+struct LastHeaders {
+  uint64_t earliest = 0;  // where the earliest of them starts
+  size_t found = 0;
+};
+
+// The last `wanted` header lines of a file, found by reading it backwards a chunk at a time.
+// A line starts at the file's start or after a CR LF; each chunk reaches two bytes into the
+// one after it, so that a CR LF across their border is seen.
+LastHeaders FindLastHeaders(std::ifstream& file, uint64_t size, size_t wanted) {
+  LastHeaders headers;
+  const auto take = [&headers](uint64_t start) {
+    headers.earliest = start;
+    ++headers.found;
+  };
+  for (uint64_t top = size; top > 0 && headers.found < wanted;) {  // lines starting below top
     const uint64_t first = top > kChunk ? top - kChunk : 0;
     const uint64_t end = std::min(top + 2, size);
-    const std::string chunk = ReadAt(file, first, static_cast<size_t>(end - first));
-    for (uint64_t start = top; start-- > first && headers.size() < count;) {
-      const size_t at = static_cast<size_t>(start - first);
-      const bool lineStart = start == 0 || (at >= 2 && chunk.compare(at - 2, 2, kLineEnd) == 0);
-      if (!lineStart) continue;
-      // Most lines are told apart by their first bytes; the others are read whole.
-      const std::string_view opening = std::string_view(chunk).substr(at, hyphens.size());
-      if (opening.size() == hyphens.size() && opening != hyphens) continue;
-      if (HeaderStartsAt(file, start, size)) headers.push_back(start);
+    const std::string bytes = ReadAt(file, first, static_cast<size_t>(end - first));
+    const std::string_view chunk(bytes);
+    const size_t below = static_cast<size_t>(top - first);
+    // A CR LF at `end` starts a line at end + 2, which must lie below top.
+    for (size_t lineEnd = below >= 3 ? chunk.rfind(kLineEnd, below - 3) : std::string_view::npos;
+         lineEnd != std::string_view::npos && headers.found < wanted;
+         lineEnd = lineEnd == 0 ? std::string_view::npos : chunk.rfind(kLineEnd, lineEnd - 1)) {
+      if (HeaderStartsAt(file, chunk, lineEnd + 2, first, size)) take(first + lineEnd + 2);
     }
+    if (first == 0 && headers.found < wanted && HeaderStartsAt(file, chunk, 0, 0, size)) take(0);
     top = first == 0 ? 0 : first + 2;
   }
   return headers;
@@ -216,9 +220,9 @@ std::string RecordParser::RecordName() const {
 std::optional<ReadError> ReadLogRecords(const std::string& path, const RecordSink& sink,
                                         const StreamOptions& options) {
   std::ifstream file;
-  if (auto error = Open(path, file)) return error;
+  if (auto error = OpenFile(path, file)) return error;
   if (options.from > 0 && !file.seekg(static_cast<std::streamoff>(options.from))) {
-    return Unreadable(path, "cannot go to byte " + std::to_string(options.from));
+    return CannotRead(path, "cannot go to byte " + std::to_string(options.from));
   }
   RecordParser parser(sink, options.largestRecord);
   return FeedToEnd(path, file, parser);
@@ -231,18 +235,18 @@ std::optional<ReadError> ReadLastLogRecords(const std::string& path, size_t coun
   const fs::path name = fs::u8path(path);
   if (fs::exists(name, status) && !fs::is_regular_file(name, status) &&
       !fs::is_directory(name, status)) {
-    return Unreadable(path, "it is not a file that can be read from its end");
+    return CannotRead(path, "it is not a file that can be read from its end");
   }
   std::ifstream file;
-  if (auto error = Open(path, file)) return error;
+  if (auto error = OpenFile(path, file)) return error;
   const uint64_t size = fs::file_size(name, status);
-  if (status) return Unreadable(path, status.message());
+  if (status) return CannotRead(path, status.message());
   if (count == 0) return std::nullopt;
-  const std::vector<uint64_t> headers = LastHeaderOffsets(file, size, count);
-  const size_t found = headers.size();
+  const LastHeaders headers = FindLastHeaders(file, size, count);
+  const size_t found = headers.found;
   file.clear();
-  if (!file.seekg(static_cast<std::streamoff>(found == count ? headers.back() : 0))) {
-    return Unreadable(path, "cannot go back in it");
+  if (!file.seekg(static_cast<std::streamoff>(found == count ? headers.earliest : 0))) {
+    return CannotRead(path, "cannot go back in it");
   }
   RecordParser parser(
       [&sink, found](const LogRecord& record, size_t number) {

@@ -10,4 +10,9 @@ struct ReadError {
   std::string message;
 };
 
+// The error for a file, in the words every reader uses.
+inline ReadError CannotRead(const std::string& path, const std::string& reason) {
+  return {"cannot read " + path + ": " + reason};
+}
+
 }  // namespace orvane::host

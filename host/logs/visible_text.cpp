@@ -18,12 +18,23 @@ void AppendPicture(unsigned char control, std::string& shown) {
   shown += static_cast<char>(0x80 | (picture & 0x3F));
 }
 
+bool MayBeShownOtherwise(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return (byte < 0x20 && byte != '\t') || byte == kDelete || byte == kC1Lead;
+}
+
 }  // namespace
 
 std::string VisibleText(std::string_view utf8) {
   std::string shown;
   shown.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size(); ++i) {
+    // Most text holds no control: it is copied in runs.
+    size_t end = i;
+    while (end < utf8.size() && !MayBeShownOtherwise(utf8[end])) ++end;
+    shown.append(utf8, i, end - i);
+    if (end == utf8.size()) break;
+    i = end;
     const auto byte = static_cast<unsigned char>(utf8[i]);
     if (byte < 0x20 && byte != '\t') {
       AppendPicture(byte, shown);

@@ -1,6 +1,5 @@
 #include "host/logs/windows1251.h"
 
-#include "unicode/utf.h"
 
 namespace orvane::host {
 namespace {
@@ -20,19 +19,37 @@ constexpr char16_t kUpperHalf[64] = {
 constexpr unsigned char kFirstCyrillicByte = 0xC0;
 constexpr char16_t kFirstCyrillicLetter = 0x0410;
 
+// A byte of the upper half.
 char16_t Decode(unsigned char byte) {
-  if (byte < 0x80) return byte;
   if (byte >= kFirstCyrillicByte) return kFirstCyrillicLetter + (byte - kFirstCyrillicByte);
   return kUpperHalf[byte - 0x80];
+}
+
+// The code page holds no surrogates: each character is two or three bytes of UTF-8.
+void AppendUtf8(char16_t character, std::string& text) {
+  if (character < 0x800) {
+    text += static_cast<char>(0xC0 | (character >> 6));
+  } else {
+    text += static_cast<char>(0xE0 | (character >> 12));
+    text += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+  }
+  text += static_cast<char>(0x80 | (character & 0x3F));
 }
 
 }  // namespace
 
 std::string Windows1251ToUtf8(std::string_view bytes) {
-  std::u16string text;
-  text.reserve(bytes.size());
-  for (char byte : bytes) text += Decode(static_cast<unsigned char>(byte));
-  return ToUtf8(text);
+  std::string text;
+  text.reserve(bytes.size() * 2);
+  for (char byte : bytes) {
+    const auto code = static_cast<unsigned char>(byte);
+    if (code < 0x80) {
+      text += byte;
+    } else {
+      AppendUtf8(Decode(code), text);
+    }
+  }
+  return text;
 }
 
 }  // namespace orvane::host

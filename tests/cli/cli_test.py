@@ -284,33 +284,39 @@ CASES = {
          {"COLUMNS": "40"}),
         ("without --xml a receipt stays on its line", ["log", "{dir}/xml.log"], 0,
          [r"\n  \| <\?xml version=\"1.0\"\?><Receipt .*</Receipt>\n"], []),
-        ("--last 2: the last records, numbered back from the end", ["log", "--last", "2", "{dir}/sample.log"],
-         0, "\n".join(["record 2 from the end: ---------------Печать текста-----------------"]
+        ("--last 2: the last records, numbered back from the end",
+         ["log", "--last", "2", "{dir}/sample.log"], 0,
+         "\n".join(["record 2 from the end: ---------------Печать текста-----------------"]
                       + SAMPLE_LOG_PRINTED.split("\n")[4:9]
                       + ["record 1 from the end: ---------------Печать текста-----------------",
                          "  |", "records: 2", ""]), []),
         ("--last more than there are: the whole log", ["log", "--last", "9", "{dir}/sample.log"], 0,
-         [r"^text outside a record:\n  \| left over\nrecord 3 from the end: ", r"\nrecords: 3\n$"], []),
+         [r"^text outside a record:\n  \| left over\nrecord 3 from the end: ",
+          r"\nrecords: 3\n$"], []),
         ("--last 0: no record", ["log", "--last", "0", "{dir}/sample.log"], 0, "records: 0\n", []),
     ] + [
-        (f"a hostile log through {' '.join(['log'] + view)}: no control, no line without the margin",
+        (f"a hostile log through {' '.join(['log'] + view)}: no control, no line without margin",
          ["log"] + view + ["{dir}/hostile.log"], 0, [listing(numbers, suffix)] + shown, [])
         for view, numbers, suffix, shown in [
-            ([], [1, 2], "", HOSTILE_SHOWN + [r'\n  \| <Receipt Cashier="x␊record 9: -+Подделка-+"><Item Name="y\n']),
+            ([], [1, 2], "", HOSTILE_SHOWN + [
+                r'\n  \| <Receipt Cashier="x␊record 9: -+Подделка-+"><Item Name="y\n']),
             (["--xml"], [1, 2], "", HOSTILE_SHOWN + [
                 r'\n  \| <Receipt Cashier="x␊record 9: -+Подделка-+">\n'
                 r'  \|   <Item Name="y␊record 9: -+Подделка-+"/>\n  \| </Receipt>\n']),
             (["--last", "5"], [2, 1], " from the end", HOSTILE_SHOWN),
-            (["--last", "1", "--xml"], [1], " from the end", [r'^record 1 from the end: -+Фискализация чека-+\n']),
+            (["--last", "1", "--xml"], [1], " from the end",
+             [r'^record 1 from the end: -+Фискализация чека-+\n']),
         ]
     ],
     # Under a limit on the address space that reading the whole log would exceed.
     "large": [
         ("a log larger than the memory it may use is read through", ["log", "{dir}/large.log"], 0,
-         [r"^record 1: ", rf"\nrecord {LARGE_LOG_RECORDS}: -+Печать текста-+\n  \| (Строка чека){{16}}\n"
+         [r"^record 1: ",
+          rf"\nrecord {LARGE_LOG_RECORDS}: -+Печать текста-+\n  \| (Строка чека){{16}}\n"
           rf"records: {LARGE_LOG_RECORDS}\n$"], [], {}, {"limit": MEMORY_LIMIT_MIB}),
         ("--last 1 of it", ["log", "--last", "1", "{dir}/large.log"], 0,
-         [r"^record 1 from the end: -+Печать текста-+\n  \| (Строка чека){16}\nrecords: 1\n$"], [], {},
+         [r"^record 1 from the end: -+Печать текста-+\n  \| (Строка чека){16}\n"
+          r"records: 1\n$"], [], {},
          {"limit": MEMORY_LIMIT_MIB}),
         ("/dev/zero is refused, not held", ["log", "/dev/zero"], 1, "",
          [r"^orvane-host: cannot read /dev/zero: the text before the first record \(from byte 0\)"
@@ -321,7 +327,8 @@ CASES = {
           r" is too large to hold \(more than 64 MiB\)\n$"]),
         ("a record the memory cannot hold is refused by its number",
          ["log", "{dir}/huge-record.log"], 1, [r"^record 1: "],
-         [rf"^orvane-host: cannot read .*huge-record.log: record 2 \(from byte {len(LARGE_RECORD)}\)"
+         [rf"^orvane-host: cannot read .*huge-record.log: "
+          rf"record 2 \(from byte {len(LARGE_RECORD)}\)"
           r" is too large to hold: the memory ran out\n$"], {}, {"limit": MEMORY_LIMIT_MIB}),
         # Each of its records is a text that is no XML: one finding a record, in flat memory.
         ("check streams it too", ["check", "{dir}/large.log"], 1, "", [], {},
@@ -427,7 +434,8 @@ CASES = {
          [r"^orvane-host: cannot read .*missing.txt: .+\n$"]),
         ("library that does not exist", ["info", "{dir}/missing-library"], 1, [],
          [r"^orvane-host: cannot load .*missing-library: .*(No such file|error 126: \S)"]),
-        ("an empty library name", ["info", ""], 2, [], [r"^orvane-host: the library's name is empty\n$"]),
+        ("an empty library name", ["info", ""], 2, [],
+         [r"^orvane-host: the library's name is empty\n$"]),
     ] + [
         # The system's search for libraries would find these; the current folder holds neither.
         (f"a library named without a folder is the file in the current folder: {name}",
@@ -438,10 +446,12 @@ CASES = {
         ("the library in the current folder, named without one", ["info", "{libname}"], 0,
          [r"^library: \.[/\\]", r"class names: COrvane\n"], [], {}, {"cwd": "{libdir}"}),
     ] + [
-        (f"output that cannot be written fails {words[0]} {words[-1]}", words, 1, [],
+        (f"output that cannot be written fails {' '.join(w for w in words if '{' not in w)}",
+         words, 1, [],
          [r"^orvane-host: cannot write the output\n$"], {}, {"stdout": "/dev/full"})
-        for words in (["info", "{lib}"], ["call", "{lib}", "GetVersion"], ["demo", "{lib}", "{dir}/full"],
-                      ["log", "{dir}/sample.log"], ["log", "--xml", "{dir}/xml.log"],
+        for words in (["info", "{lib}"], ["call", "{lib}", "GetVersion"],
+                      ["demo", "{lib}", "{dir}/full"], ["log", "{dir}/sample.log"],
+                      ["log", "--xml", "{dir}/xml.log"],
                       ["log", "--last", "1", "{dir}/sample.log"])
     ] + [
         ("file that is not a library", ["call", "{dir}/not-a-library.dll", "GetVersion"], 1, [],
@@ -507,7 +517,8 @@ def run(command, library, folder, case):
                               stdout=elsewhere if "stdout" in options else out_file,
                               stderr=err_file, env=environment, timeout=120,
                               cwd=fill(options["cwd"]) if "cwd" in options else None,
-                              preexec_fn=memory_limit(options["limit"]) if "limit" in options else None)
+                              preexec_fn=(memory_limit(options["limit"]) if "limit" in options
+                                          else None))
         out, err = (read_text(file) for file in (out_file, err_file))
     problems = [] if done.returncode == code else [f"exit code {done.returncode}, expected {code}"]
     problems += check("standard output", out, out_expected) + check("standard error", err, err_expected)

@@ -262,27 +262,31 @@ def replaced_group(host, library, folder, check):
             file.write(record("Открытие смены", "смена 2"))
         fifty = "".join(printed_record(n + 1, "Печать текста", f"чек {n}") for n in range(1, 51))
         # The new log may be looked at before it is made, or after.
-        again = (rf"-- {re.escape(log)} (was replaced|appeared again): reading it again from its start\n")
+        again = (rf"-- {re.escape(log)} (was replaced|appeared again): "
+                 r"reading it again from its start\n")
         rotated = re.compile(re.escape(first + fifty) + rf"(-- waiting for .*\n)?{again}"
                              + re.escape(printed_record(1, "Открытие смены", "смена 2")) + "$")
         check.appears(follower, rotated,
-                      "rotation: the 50 records appended before it, then the new log from its start")
+                      "rotation: the 50 records appended before it, then the new log")
 
         # Overwritten from its start, never shorter: only the bytes already read tell.
         before = follower.text()
         with open(log, "r+b") as file:
-            file.write(record("Закрытие смены", "смена 2 закрыта") + record("Открытие смены", "смена 3"))
+            file.write(record("Закрытие смены", "смена 2 закрыта")
+                       + record("Открытие смены", "смена 3"))
         rewritten = (f"-- {log} was rewritten: reading it again from its start\n"
                      + printed_record(1, "Закрытие смены", "смена 2 закрыта")
                      + printed_record(2, "Открытие смены", "смена 3"))
-        check.appears(follower, before + rewritten, "a log rewritten in place is read from its start")
+        check.appears(follower, before + rewritten,
+                      "a log rewritten in place is read from its start")
 
         before = follower.text()
         append(log, header("Печать\x1b[2J\x07текста") + CRLF + b"NUL\x00 DEL\x7f\r\n"
                + "Итого\nrecord 9: подделка\rX".encode("cp1251") + CRLF)
         hostile = (f"record 3: {shown_header('Печать␛[2J␇текста')}\n  | NUL␀ DEL␡\n"
                    "  | Итого␊record 9: подделка␍X\n")
-        check.appears(follower, before + hostile, "a hostile record: no control, every line behind the margin")
+        check.appears(follower, before + hostile,
+                      "a hostile record: no control, every line behind the margin")
         check.stops(follower, before + hostile)
     finally:
         follower.close()

@@ -117,6 +117,52 @@ TEST_F(FollowerTest, ALastRecordIsPrintedOnceTheFileHasBeenQuietAndAnEarlierOneA
   EXPECT_EQ(Printed(), "");
 }
 
+// A look reads a bounded part of a large file, so that Ctrl+C is seen between looks; the
+// next look comes at once while it is behind.
+TEST_F(FollowerTest, ALargeLogIsReadOverSeveralLooksEachRecordOnce) {
+  const std::string record = kText + "\r\n" + std::string(1000, 'x') + "\r\n";
+  const size_t records = 3 * LogFollower::kBytesPerLook / record.size();
+  std::string log;
+  for (size_t i = 0; i < records; ++i) log += record;
+  Append(log);
+  size_t handed = 0;
+  size_t lastNumber = 0;
+  LogFollower follower(path_.u8string(), {}, [&](const LogRecord&, size_t number) {
+    ++handed;
+    lastNumber = number;
+    return true;
+  });
+  const auto later = LogFollower::Clock::now() + LogFollower::kQuietBeforeWhole;
+  int looks = 0;
+  do {
+    ASSERT_FALSE(follower.Look(later));
+    ++looks;
+  } while (follower.behind());
+  EXPECT_EQ(looks, 3);
+  follower.Look(later + LogFollower::kQuietBeforeWhole);  // the last record, once quiet
+  EXPECT_EQ(handed, records);
+  EXPECT_EQ(lastNumber, records);
+}
+
+// Bytes already read that are no longer there: a rewrite the size alone would not show.
+TEST_F(FollowerTest, ALogRewrittenInPlaceIsReadAgainFromItsStartAfterANote) {
+  FollowOptions options;
+  options.note = [this](const std::string& note) { out_ << note << "\n"; };
+  LogFollower follower(path_.u8string(), options, print_);
+  const auto start = LogFollower::Clock::now();
+  const auto quiet = LogFollower::kQuietBeforeWhole;
+  Append(kOpen + "\r\n");
+  follower.Look(start);
+  follower.Look(start + quiet);
+  EXPECT_EQ(Printed(), "record 1: " + kOpen + "\n");
+  std::fstream(path_, std::ios::binary | std::ios::in | std::ios::out) << kText << "\r\n";
+  follower.Look(start + 2 * quiet);
+  follower.Look(start + 3 * quiet);
+  EXPECT_EQ(Printed(), "-- " + path_.u8string() +
+                           " was rewritten: reading it again from its start\nrecord 1: " + kText +
+                           "\n");
+}
+
 TEST_F(FollowerTest, AFolderCannotBeFollowed) {
   LogFollower follower(fs::temp_directory_path().u8string(), {}, print_);
   const auto error = follower.Look(LogFollower::Clock::now());

@@ -89,7 +89,8 @@ TEST_F(LogFileTest, TheLastRecordsAreTheOnesReadFromTheStartNumberedBackFromTheE
   for (int shift = -3; shift <= 3; ++shift) {
     std::string log = "left over\r\n";
     for (int n = 0; n < 12; ++n) {
-      log += Header("Rec " + std::to_string(n)) + "\r\n" + std::string(sizes() % 40000, 'x') + "\r\n";
+      log += Header("Rec " + std::to_string(n)) + "\r\n";
+      log += std::string(sizes() % 40000, 'x') + "\r\n";
       // A line that starts as a header does but is none.
       log += std::string(15, '-') + "x\r\n";
     }
