@@ -56,7 +56,10 @@ bool EndsWithIgnoringCase(const std::string& text, std::string_view end) {
 
 RecordSink CheckedRecords(DocumentSink sink, DocumentCount& count) {
   return [sink = std::move(sink), &count](const LogRecord& record, size_t number) {
-    if (number == 0) return true;  // text before the first record belongs to no operation
+    if (number == 0) {  // text before the first record belongs to no operation
+      count.textOutsideRecords = true;
+      return true;
+    }
     const DocumentOperation* operation = OperationOf(record.header);
     if (operation == nullptr) {
       ++count.withoutDocument;
