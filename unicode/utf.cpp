@@ -77,6 +77,13 @@ size_t CodePointCount(std::string_view text) {
   return count;
 }
 
+size_t CodePointOffset(std::string_view text, size_t index) {
+  for (size_t at = 0; at < text.size(); ++at) {
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && index-- == 0) return at;
+  }
+  return text.size();
+}
+
 std::string ToUtf8(std::u16string_view text) {
   std::string out;
   for (size_t at = 0; at < text.size(); ++at) {

@@ -65,12 +65,8 @@ constexpr NumberKind kQuantity{kQuantityDecimals, kMostMillionths, Rule::kQuanti
 std::string Shown(std::string_view written) {
   const size_t characters = CodePointCount(written);
   if (characters <= kMostQuotedCharacters) return VisibleText(written);
-  size_t cut = 0;
-  for (size_t kept = 0; kept <= kMostQuotedCharacters; ++cut) {
-    kept += (static_cast<unsigned char>(written[cut]) & 0xC0) != 0x80;
-  }
-  return VisibleText(written.substr(0, cut - 1)) + "… (" + std::to_string(characters) +
-         " characters)";
+  return VisibleText(written.substr(0, CodePointOffset(written, kMostQuotedCharacters))) +
+         "… (" + std::to_string(characters) + " characters)";
 }
 
 std::string Quoted(std::string_view written) { return "\"" + Shown(written) + "\""; }

@@ -21,15 +21,6 @@ std::string Printable(std::string_view text) {
   return shown;
 }
 
-// The byte offset after `characters` code points of UTF-8 text.
-size_t OffsetOf(std::string_view text, size_t characters) {
-  size_t at = 0;
-  for (size_t counted = 0; at < text.size(); ++at) {
-    if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && counted++ == characters) break;
-  }
-  return at;
-}
-
 template <typename Table>
 std::string_view Label(const Table& table, const std::string& code) {
   for (const auto& row : table) {
@@ -62,7 +53,7 @@ class Slip {
           Flush(line, lineWidth);
           continue;
         }
-        const size_t cut = OffsetOf(word, width_);
+        const size_t cut = CodePointOffset(word, width_);
         lines_.emplace_back(word.substr(0, cut));
         word.remove_prefix(cut);
         wordWidth -= width_;
