@@ -33,9 +33,10 @@ is_32bit_program() {
 }
 
 # A program whose standard output is a terminal has that terminal for its console under Wine,
-# which a pipe would take away: there it runs as it is. Elsewhere (a pipe or a file, as under
+# which a pipe would take away, and one writing to another device (/dev/full) must meet the
+# device's failures itself: there it runs as it is. Elsewhere (a pipe or a file, as under
 # ctest) its output is passed on and kept to be looked at.
-if [ -t 1 ] || ! is_32bit_program "$prog"; then
+if [ -t 1 ] || [ -c /dev/stdout ] || ! is_32bit_program "$prog"; then
   exec wine "$@"
 fi
 output=$(mktemp)
