@@ -169,6 +169,38 @@ TEST(ReceiptCheck, EachFaultGivesItsLine) {
   }
 }
 
+TEST(ReceiptCheck, AmountsBeyondTheRangeAddUpToAFindingNotAnOverflow) {
+  std::string positions;
+  for (int i = 0; i < 3; ++i) {
+    positions += Fiscal("Слиток", "1", "9999999999999.99", "9999999999999.99", "none");
+  }
+  const CheckedDocument checked =
+      CheckDocument(Package(kCashier, positions, "Cash=\"1\""), DocumentKind::kReceipt);
+  EXPECT_EQ(Lines(checked), std::vector<std::string>{
+                                "record 1, Positions: the amounts add up to more than a "
+                                "register's range (at most 9999999999999.99)"});
+  EXPECT_EQ(checked.totals.total, std::nullopt);
+}
+
+// Thousands of positions in a document of megabytes, and elements nested a hundred thousand
+// deep: read in one pass, whatever the size (a slow pass would meet ctest's timeout).
+TEST(ReceiptCheck, LargeAndDeepDocumentsAreRead) {
+  constexpr int kPositions = 50000;
+  constexpr int kDepth = 100000;
+  std::string positions;
+  for (int i = 0; i < kPositions; ++i) positions += Bread();
+  std::string deep;
+  for (int i = 0; i < kDepth; ++i) deep += "<Deeper>";
+  for (int i = 0; i < kDepth; ++i) deep += "</Deeper>";
+  const std::string document =
+      Package(kCashier, positions + deep, "Cash=\"" + std::to_string(45 * kPositions) + "\"");
+  ASSERT_GT(document.size(), size_t{5} << 20);
+  const CheckedDocument checked = CheckDocument(document, DocumentKind::kReceipt);
+  EXPECT_EQ(Lines(checked), std::vector<std::string>{});
+  EXPECT_EQ(checked.reading.document.positions.size(), size_t{kPositions});
+  EXPECT_EQ(checked.totals.total, int64_t{4500} * kPositions);
+}
+
 TEST(ReceiptCheck, SameDocumentSameFindingsAndTotals) {
   const std::string document =
       Package(kCashier, Bread() + Fiscal("Молоко 3,2%", "2", "89.9", "179.8", "10"),

@@ -335,27 +335,33 @@ void CheckPositions(const Document& document, Totals& totals, Findings& findings
     Add(findings, Rule::kHasPosition, 0, "Positions",
         "no FiscalString; a receipt sells at least one position");
   }
-  std::optional<int64_t> total = 0;
+  // Each amount is within the range, so is the total so far: their sum cannot overflow.
+  int64_t total = 0;
+  bool allRead = true;
+  bool beyond = false;  // the amounts add up to more than a register counts
   std::vector<std::optional<int64_t>> vat(std::size(kVatRates));
   for (size_t index = 0; index < document.positions.size(); ++index) {
     const Position& position = document.positions[index];
     const std::optional<int64_t> amount = CheckPosition(position, index + 1, findings);
-    total = total && amount ? CheckedSum(*total, *amount) : std::nullopt;
+    allRead = allRead && amount;
+    if (!amount || beyond) continue;
+    beyond = total + *amount > kMostKopecks;
+    if (beyond) continue;
+    total += *amount;
     const VatRate* rate = FindVatRate(position.vatRate);
-    if (rate == nullptr || !amount || !total) continue;
-    // Each tax is at most its amount, so no sum of them overflows while the total does not.
+    if (rate == nullptr) continue;
+    // Each tax is at most its amount, so the sums stay within the total.
     const int64_t tax = rate->percent <= 0 ? *amount : *IncludedTax(*amount, rate->percent);
     std::optional<int64_t>& sum = vat[static_cast<size_t>(rate - std::begin(kVatRates))];
     sum = sum.value_or(0) + tax;
   }
-  if (total && *total > kMostKopecks) {
+  if (beyond) {
     Add(findings, Rule::kInRange, 0, "Positions",
-        "the amounts add up to " + FormatMoney(*total) + ", beyond a register's range (at most " +
+        "the amounts add up to more than a register's range (at most " +
             FormatMoney(kMostKopecks) + ")");
-    total.reset();
   }
+  if (!allRead || beyond) return;
   totals.total = total;
-  if (!total) return;
   for (size_t index = 0; index < vat.size(); ++index) {
     if (vat[index]) totals.vat.push_back({kVatRates[index].spelling, *vat[index]});
   }
