@@ -43,7 +43,6 @@ constexpr int64_t kProductToleranceKopecks = 1;
 constexpr size_t kMostQuotedCharacters = 40;
 constexpr std::string_view kOperationsExpected =
     "1 income, 2 return of income, 3 expense or 4 return of expense";
-constexpr std::string_view kMarkedWithCodeSubject = kMarkedWithCode;
 
 using Findings = std::vector<Finding>;
 
@@ -132,13 +131,6 @@ std::optional<int64_t> CheckNumber(const Number& number, const NumberKind& kind,
   return number.reading.value;
 }
 
-const VatRate* FindVatRate(const Written& spelling) {
-  if (!spelling) return nullptr;
-  const auto rate = std::find_if(std::begin(kVatRates), std::end(kVatRates),
-                                 [&](const VatRate& r) { return r.spelling == *spelling; });
-  return rate == std::end(kVatRates) ? nullptr : rate;
-}
-
 std::string RatesInForce() {
   std::string list;
   for (const VatRate& rate : kVatRates) {
@@ -161,7 +153,7 @@ bool IsKnownSubject(const std::string& subject) {
 
 void CheckVatRate(const Position& position, size_t number, Findings& findings) {
   if (!position.vatRate) return;
-  const VatRate* rate = FindVatRate(position.vatRate);
+  const VatRate* rate = FindRow(kVatRates, position.vatRate);
   if (rate == nullptr) {
     Add(findings, Rule::kKnownVatRate, number, "VATRate",
         Quoted(*position.vatRate) + " is not a rate a register knows (" + RatesInForce() + ")");
@@ -174,7 +166,7 @@ void CheckVatRate(const Position& position, size_t number, Findings& findings) {
 
 void CheckVatAmount(const Position& position, std::optional<int64_t> amount,
                     std::optional<int64_t> vatAmount, size_t number, Findings& findings) {
-  const VatRate* rate = FindVatRate(position.vatRate);
+  const VatRate* rate = FindRow(kVatRates, position.vatRate);
   if (rate == nullptr || rate->percent < 0 || !amount || !vatAmount) return;
   const std::optional<int64_t> expected = IncludedTax(*amount, rate->percent);
   if (!expected || *expected == *vatAmount) return;
@@ -213,7 +205,7 @@ void CheckCodes(const Position& position, size_t number, Findings& findings) {
     Add(findings, Rule::kKnownSubject, number, "CalculationSubject",
         Quoted(*position.subject) + " is not a subject this check knows (1 to 27, 30 to 33)");
   }
-  if (position.subject == kMarkedWithCodeSubject && !position.hasMarkingCode) {
+  if (position.subject == kMarkedWithCode && !position.hasMarkingCode) {
     Add(findings, Rule::kMarkedWithCode, number, "MarkingCode",
         "missing; subject 33 is goods marked with a code");
   }
@@ -275,11 +267,7 @@ void CheckParameters(const Document& document, Findings& findings) {
   }
   CheckLength(document.cashier, kMostCashierCharacters, Rule::kCashierLength, 0, "CashierName",
               findings);
-  const bool known =
-      document.operationType &&
-      std::any_of(std::begin(kOperations), std::end(kOperations),
-                  [&](const Operation& o) { return o.code == *document.operationType; });
-  if (!known) {
+  if (FindRow(kOperations, document.operationType) == nullptr) {
     Add(findings, Rule::kKnownOperation, 0, "OperationType",
         (document.operationType ? Quoted(*document.operationType) + " is not"
                                 : std::string("missing; a receipt is")) +
@@ -348,7 +336,7 @@ void CheckPositions(const Document& document, Totals& totals, Findings& findings
     beyond = total + *amount > kMostKopecks;
     if (beyond) continue;
     total += *amount;
-    const VatRate* rate = FindVatRate(position.vatRate);
+    const VatRate* rate = FindRow(kVatRates, position.vatRate);
     if (rate == nullptr) continue;
     // Each tax is at most its amount, so the sums stay within the total.
     const int64_t tax = rate->percent <= 0 ? *amount : *IncludedTax(*amount, rate->percent);

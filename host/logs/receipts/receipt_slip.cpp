@@ -10,23 +10,12 @@
 namespace orvane::host {
 namespace {
 
-constexpr std::string_view kCorrectionTypes[][2] = {{"0", "САМОСТОЯТЕЛЬНО"},
-                                                     {"1", "ПО ПРЕДПИСАНИЮ"}};
-
 // Text from the document as one line of a slip: nothing in it acts on the terminal, and a
 // tab is a space, so that every character takes one column.
 std::string Printable(std::string_view text) {
   std::string shown = VisibleText(text);
   std::replace(shown.begin(), shown.end(), '\t', ' ');
   return shown;
-}
-
-template <typename Table>
-std::string_view Label(const Table& table, const std::string& code) {
-  for (const auto& row : table) {
-    if (row[0] == code) return row[1];
-  }
-  return {};
 }
 
 class Slip {
@@ -108,12 +97,6 @@ std::string Sum(std::optional<int64_t> kopecks) {
   return "=" + (kopecks ? FormatMoney(*kopecks) : std::string("?"));
 }
 
-const VatRate* FindRate(const Written& spelling) {
-  const auto rate = std::find_if(std::begin(kVatRates), std::end(kVatRates),
-                                 [&](const VatRate& r) { return spelling == r.spelling; });
-  return rate == std::end(kVatRates) ? nullptr : rate;
-}
-
 void AddPosition(const Position& position, Slip& slip) {
   slip.Wrapped(Printable(position.name.value_or("")));
   slip.Pair(Shown(position.quantity, FormatQuantity) + " × " + Shown(position.price, FormatMoney),
@@ -121,7 +104,7 @@ void AddPosition(const Position& position, Slip& slip) {
   if (position.discount.value().value_or(0) != 0) {
     slip.Pair("СКИДКА", "=" + Shown(position.discount, FormatMoney));
   }
-  if (const VatRate* rate = FindRate(position.vatRate)) {
+  if (const VatRate* rate = FindRow(kVatRates, position.vatRate)) {
     slip.Wrapped(rate->label);
   } else if (position.vatRate) {
     slip.Wrapped("НДС " + Printable(*position.vatRate));
@@ -135,10 +118,9 @@ void AddItems(const Document& document, Slip& slip) {
     } else if (item.kind == PrintedItem::Kind::kText) {
       slip.Wrapped(Printable(item.text));
     } else {
-      const auto kind = std::find_if(std::begin(kBarcodeKinds), std::end(kBarcodeKinds),
-                                     [&](const BarcodeKind& k) { return k.type == item.text; });
-      slip.Wrapped(kind != std::end(kBarcodeKinds) ? std::string(kind->label)
-                                                   : "ШТРИХКОД " + Printable(item.text));
+      const Labelled* kind = FindRow(kBarcodeKinds, item.text);
+      slip.Wrapped(kind != nullptr ? std::string(kind->label)
+                                   : "ШТРИХКОД " + Printable(item.text));
     }
   }
 }
@@ -146,18 +128,15 @@ void AddItems(const Document& document, Slip& slip) {
 void AddHeading(const CheckedDocument& checked, Slip& slip) {
   const Document& document = checked.reading.document;
   slip.Centered(checked.kind == DocumentKind::kCorrection ? "ЧЕК КОРРЕКЦИИ" : "КАССОВЫЙ ЧЕК");
-  const auto operation = std::find_if(
-      std::begin(kOperations), std::end(kOperations),
-      [&](const Operation& o) { return document.operationType == o.code; });
-  if (operation != std::end(kOperations)) {
+  if (const Labelled* operation = FindRow(kOperations, document.operationType)) {
     slip.Centered(operation->label);
   } else if (document.operationType) {
     slip.Centered("ОПЕРАЦИЯ " + Printable(*document.operationType));
   }
   if (const std::optional<CorrectionData>& correction = document.correction) {
     if (correction->type) {
-      const std::string_view label = Label(kCorrectionTypes, *correction->type);
-      slip.Pair("КОРРЕКЦИЯ", label.empty() ? Printable(*correction->type) : std::string(label));
+      const Labelled* type = FindRow(kCorrectionTypes, correction->type);
+      slip.Pair("КОРРЕКЦИЯ", type ? std::string(type->label) : Printable(*correction->type));
     }
     if (correction->number) slip.Pair("ОСНОВАНИЕ", "№ " + Printable(*correction->number));
     if (correction->date) slip.Pair("ОТ", Printable(*correction->date));
@@ -183,7 +162,7 @@ void AddTotals(const CheckedDocument& checked, Slip& slip) {
   }
   if (checked.totals.change > 0) slip.Pair("СДАЧА", Sum(checked.totals.change));
   for (const VatSum& sum : checked.totals.vat) {
-    slip.Pair(FindRate(std::string(sum.rate))->sumLabel, Sum(sum.kopecks));
+    slip.Pair(FindRow(kVatRates, std::string(sum.rate))->sumLabel, Sum(sum.kopecks));
   }
 }
 

@@ -1,6 +1,10 @@
 // The values a register knows for a receipt's enumerations, and how its slip names them.
 #pragma once
 
+#include <algorithm>
+#include <iterator>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace orvane::host {
@@ -30,27 +34,38 @@ inline constexpr VatRate kVatRates[] = {
     {"18/118", 18, "20/120", "НДС 18/118", "СУММА НДС 18/118"},
 };
 
-struct Operation {
-  std::string_view code;   // as OperationType writes it
-  std::string_view label;  // on the slip, below its kind
+// A value as written and the words the slip prints for it.
+struct Labelled {
+  std::string_view spelling;
+  std::string_view label;
 };
 
-inline constexpr Operation kOperations[] = {
+// OperationType, printed below the receipt's kind.
+inline constexpr Labelled kOperations[] = {
     {"1", "ПРИХОД"}, {"2", "ВОЗВРАТ ПРИХОДА"}, {"3", "РАСХОД"}, {"4", "ВОЗВРАТ РАСХОДА"}};
 
+// CorrectionData's Type.
+inline constexpr Labelled kCorrectionTypes[] = {{"0", "САМОСТОЯТЕЛЬНО"},
+                                                {"1", "ПО ПРЕДПИСАНИЮ"}};
+
 inline constexpr std::string_view kPaymentMethods[] = {"1", "2", "3", "4", "5", "6", "7"};
+
+// The row of a table whose first member is as written, or null.
+template <typename Row, size_t kRows>
+const Row* FindRow(const Row (&table)[kRows], const std::optional<std::string>& written) {
+  if (!written) return nullptr;
+  const Row* row = std::find_if(std::begin(table), std::end(table), [&](const Row& r) {
+    return std::string_view(*written) == r.spelling;
+  });
+  return row == std::end(table) ? nullptr : row;
+}
 
 // CalculationSubject: 1 to 27 and 30 to 33.
 inline constexpr int kSubjectRanges[][2] = {{1, 27}, {30, 33}};
 inline constexpr std::string_view kMarkedWithCode = "33";
 
 // Barcode's Type and the line the slip prints for it.
-struct BarcodeKind {
-  std::string_view type;
-  std::string_view label;
-};
-
-inline constexpr BarcodeKind kBarcodeKinds[] = {
+inline constexpr Labelled kBarcodeKinds[] = {
     {"EAN8", "ШТРИХКОД EAN-8"}, {"EAN13", "ШТРИХКОД EAN-13"},
     {"CODE39", "ШТРИХКОД CODE 39"}, {"QR", "QR-КОД"}};
 
