@@ -27,7 +27,8 @@ run() { env -u DBUS_SESSION_BUS_ADDRESS setsid -w "$@"; }
 fuzz() {
   local fuzzer=$build/fuzz/$1 seeds=$root/fuzz/$2 found=$build/$3
   local inputs=("$seeds"/*)
-  if ! run "$fuzzer" -artifact_prefix="$build/findings/" "${inputs[@]}" >"$build/$1-replay.log" 2>&1; then
+  if ! run "$fuzzer" -artifact_prefix="$build/findings/" "${inputs[@]}" \
+      >"$build/$1-replay.log" 2>&1; then
     tail -n 60 "$build/$1-replay.log"
     return 1
   fi

@@ -256,9 +256,11 @@ CASES = {
           r"Disconnect s:demo -> CallAsProc true\n",
           r"record 1: -{15}Открытие смены-{17}\nrecord 2: -{15}Фискализация чека-{17}\n"
           r"  \| <\?xml version=\"1.0\" encoding=\"UTF-8\"\?>\n  \| <CheckPackage>\n"
-          r"  \| <Parameters CashierName=\"Иванова А. А.\" OperationType=\"1\" TaxationSystem=\"0\"/>\n",
+          r"  \| <Parameters CashierName=\"Иванова А. А.\" OperationType=\"1\""
+          r" TaxationSystem=\"0\"/>\n",
           r"record 3: -{15}Печать текста-{17}\n(  \| .*\n)*"
-          r"  \| <TextString Text=\"Спасибо за покупку!\"/>\n  \| <TextString Text=\"Ждём вас снова.\"/>\n"
+          r"  \| <TextString Text=\"Спасибо за покупку!\"/>\n"
+          r"  \| <TextString Text=\"Ждём вас снова.\"/>\n"
           r"  \| </Positions>\n  \| </Document>\n"
           r"record 4: -{15}Выполненна операция выемки\(внесения\)-{17}\n"
           r"record 5: -{15}Закрытие смены-{17}\nrecords: 5\n$"], []),
@@ -336,7 +338,8 @@ CASES = {
     ],
     "receipts": [
         ("check names exactly the two faults and exits 1", ["check", "{dir}/receipts.log"], 1,
-         RECEIPTS_FOUND + "documents read: 4, errors: 2, warnings: 0, records without a document: 2\n",
+         RECEIPTS_FOUND
+         + "documents read: 4, errors: 2, warnings: 0, records without a document: 2\n",
          []),
         ("check of sound receipts exits 0", ["check", "{dir}/sound.log"], 0,
          "documents read: 3, errors: 0, warnings: 0, records without a document: 0\n", []),
@@ -359,7 +362,8 @@ CASES = {
           r"  \| 1 × 45.00 {40}=45.00\n  \| НДС 10%\n  \| -{55}\n  \| ИТОГ {45}=45.00\n"
           r"  \| НАЛИЧНЫМИ {40}=50.00\n  \| СДАЧА {45}=5.00\n  \| СУММА НДС 10% {37}=4.09\n"
           r"record 3: CheckFiscalization\n",
-          r"  \| НАЛИЧНЫМИ {37}=1 234,50\n  \| СУММА НДС 10% {37}=4.09\n" + re.escape(RECEIPTS_FOUND.split("\n")[0]) + "\n",
+          r"  \| НАЛИЧНЫМИ {37}=1 234,50\n  \| СУММА НДС 10% {37}=4.09\n"
+          + re.escape(RECEIPTS_FOUND.split("\n")[0]) + "\n",
           r"record 5: PrintTextDocument\n  \| Спасибо!\n"
           r"documents read: 4, errors: 2, warnings: 0, records without a document: 2\n$"], []),
         ("receipts at a width", ["receipts", "--width", "32", "{dir}/receipt.xml"], 0,
@@ -367,12 +371,15 @@ CASES = {
           r"\n  \| ИТОГ {22}=45.00\n  \| НАЛИЧНЫМИ {16}=100.00\n  \| СДАЧА {21}=55.00\n"], []),
         ("--json gives one JSON object a line", ["receipts", "--json", "{dir}/receipts.log"], 0,
          json_lines, []),
-        ("--json holds the receipt and its findings", ["receipts", "--json", "{dir}/receipts.log"], 0,
-         [r'^\{"record":2,"operation":"CheckFiscalization","kind":"receipt","cashier":"Иванова А. А.",'
+        ("--json holds the receipt and its findings",
+         ["receipts", "--json", "{dir}/receipts.log"], 0,
+         [r'^\{"record":2,"operation":"CheckFiscalization","kind":"receipt",'
+          r'"cashier":"Иванова А. А.",'
           r'"operationType":"1","positions":\[\{"name":"Хлеб ржаной","quantity":1,"price":45.00,'
           r'"amount":45.00,',
           r'"total":45.00,"change":5.00,',
-          r'\n\{"record":4,.*"findings":\[\{"severity":"error","rule":"paid-in-full","position":null,'
+          r'\n\{"record":4,.*"findings":\[\{"severity":"error","rule":"paid-in-full",'
+          r'"position":null,'
           r'"attribute":"Payments","line":"record 4, Payments: 40.00 in all is short'], []),
         ("the demo's receipt as its slip", ["demo", "{lib}", "{dir}/receipts-demo"], 0, [], []),
         ("receipts of the demo's log", ["receipts", "{dir}/receipts-demo/demo.log"], 0,
