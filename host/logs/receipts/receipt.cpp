@@ -35,6 +35,7 @@ void AppendReference(std::string_view reference, std::string& out) {
 // each tab, line feed and carriage return written as such read as a space.
 std::string ResolvedValue(std::string_view quoted) {
   const std::string_view inner = quoted.substr(1, quoted.size() - 2);
+  if (inner.find_first_of("&\t\n\r") == std::string_view::npos) return std::string(inner);
   std::string value;
   value.reserve(inner.size());
   for (size_t at = 0; at < inner.size(); ++at) {
@@ -61,40 +62,41 @@ Attributes ReadAttributes(const XmlPiece& piece) {
   return attributes;
 }
 
-Written Find(const Attributes& attributes, std::string_view name) {
-  for (const auto& [key, value] : attributes) {
-    if (key == name) return value;
+// The value of the attribute, taken out of the element's: each is asked for once.
+Written Take(Attributes& attributes, std::string_view name) {
+  for (auto& [key, value] : attributes) {
+    if (key == name) return std::move(value);
   }
   return std::nullopt;
 }
 
-Number ReadNumber(const Attributes& attributes, std::string_view name, int decimals,
+Number ReadNumber(Attributes& attributes, std::string_view name, int decimals,
                   int64_t most) {
-  Number number{Find(attributes, name), {}};
+  Number number{Take(attributes, name), {}};
   if (number.written) number.reading = ReadDecimal(*number.written, decimals, most);
   return number;
 }
 
-Number ReadMoney(const Attributes& attributes, std::string_view name) {
+Number ReadMoney(Attributes& attributes, std::string_view name) {
   return ReadNumber(attributes, name, kMoneyDecimals, kMostKopecks);
 }
 
-Position ReadPosition(const Attributes& attributes) {
+Position ReadPosition(Attributes& attributes) {
   Position position;
-  position.name = Find(attributes, "Name");
+  position.name = Take(attributes, "Name");
   position.quantity = ReadNumber(attributes, "Quantity", kQuantityDecimals, kMostMillionths);
   position.price = ReadMoney(attributes, "PriceWithDiscount");
   position.amount = ReadMoney(attributes, "AmountWithDiscount");
   position.discount = ReadMoney(attributes, "DiscountAmount");
   position.vatAmount = ReadMoney(attributes, "VATAmount");
-  position.vatRate = Find(attributes, "VATRate");
-  position.paymentMethod = Find(attributes, "PaymentMethod");
-  position.subject = Find(attributes, "CalculationSubject");
-  position.hasMarkingCode = Find(attributes, "MarkingCode").has_value();
+  position.vatRate = Take(attributes, "VATRate");
+  position.paymentMethod = Take(attributes, "PaymentMethod");
+  position.subject = Take(attributes, "CalculationSubject");
+  position.hasMarkingCode = Take(attributes, "MarkingCode").has_value();
   return position;
 }
 
-Payments ReadPayments(const Attributes& attributes) {
+Payments ReadPayments(Attributes& attributes) {
   return {ReadMoney(attributes, "Cash"), ReadMoney(attributes, "ElectronicPayment"),
           ReadMoney(attributes, "PrePayment"), ReadMoney(attributes, "PostPayment"),
           ReadMoney(attributes, "Barter")};
@@ -102,15 +104,15 @@ Payments ReadPayments(const Attributes& attributes) {
 
 // One element of Positions, in print order.
 void ReadPrintedItem(const XmlPiece& piece, Document& document) {
+  Attributes attributes = ReadAttributes(piece);
   if (piece.name == "FiscalString") {
     document.items.push_back({PrintedItem::Kind::kPosition, document.positions.size(), {}});
-    document.positions.push_back(ReadPosition(ReadAttributes(piece)));
+    document.positions.push_back(ReadPosition(attributes));
   } else if (piece.name == "TextString") {
-    document.items.push_back(
-        {PrintedItem::Kind::kText, 0, Find(ReadAttributes(piece), "Text").value_or("")});
+    document.items.push_back({PrintedItem::Kind::kText, 0, Take(attributes, "Text").value_or("")});
   } else if (piece.name == "Barcode") {
     document.items.push_back(
-        {PrintedItem::Kind::kBarcode, 0, Find(ReadAttributes(piece), "Type").value_or("")});
+        {PrintedItem::Kind::kBarcode, 0, Take(attributes, "Type").value_or("")});
   }
 }
 
@@ -118,19 +120,20 @@ void ReadPrintedItem(const XmlPiece& piece, Document& document) {
 void ReadElement(const XmlPiece& piece, const std::vector<std::string_view>& inside,
                  Document& document) {
   if (inside.size() == 1 && piece.name == "Parameters") {
-    const Attributes attributes = ReadAttributes(piece);
-    document.cashier = Find(attributes, "CashierName");
-    document.operationType = Find(attributes, "OperationType");
+    Attributes attributes = ReadAttributes(piece);
+    document.cashier = Take(attributes, "CashierName");
+    document.operationType = Take(attributes, "OperationType");
   } else if (inside.size() == 1 && piece.name == "Payments") {
-    document.payments = ReadPayments(ReadAttributes(piece));
+    Attributes attributes = ReadAttributes(piece);
+    document.payments = ReadPayments(attributes);
   } else if (inside.size() == 2 && inside[1] == "Positions") {
     ReadPrintedItem(piece, document);
   } else if (inside.size() == 2 && inside[1] == "Parameters" &&
              piece.name == "CorrectionData") {
-    const Attributes attributes = ReadAttributes(piece);
-    document.correction = CorrectionData{Find(attributes, "Type"), Find(attributes, "Number"),
-                                         Find(attributes, "Description"),
-                                         Find(attributes, "Date")};
+    Attributes attributes = ReadAttributes(piece);
+    document.correction = CorrectionData{Take(attributes, "Type"), Take(attributes, "Number"),
+                                         Take(attributes, "Description"),
+                                         Take(attributes, "Date")};
   }
 }
 

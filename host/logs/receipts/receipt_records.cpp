@@ -37,7 +37,10 @@ const DocumentOperation* OperationOf(const std::string& header) {
 
 // The document as the application sent it: the log stores each of its line feeds as CR LF.
 std::string DocumentText(const LogRecord& record) {
+  size_t size = 0;
+  for (const std::string& line : record.documentLines) size += line.size() + 1;
   std::string text;
+  text.reserve(size);
   for (size_t index = 0; index < record.documentLines.size(); ++index) {
     if (index > 0) text += '\n';
     text += record.documentLines[index];
