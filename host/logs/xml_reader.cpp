@@ -46,6 +46,7 @@ class Reader {
 
   std::vector<XmlPiece> ReadDocument() {
     RefuseControlCharacters();
+    ReservePieces();
     if (LookingAtDeclaration()) ReadDeclaration();
     ReadMiscellany();
     if (LookingAt("<!DOCTYPE")) Fail("a document type declaration is not read");
@@ -94,6 +95,14 @@ class Reader {
       if (byte < 0x20 && !IsSpace(document_[at_])) Fail("a control character");
     }
     at_ = 0;
+  }
+
+  // Room for the pieces at once: each '<' starts one, and text may follow each; a large
+  // document's pieces grow as they come, so that markup alone never reserves much memory.
+  void ReservePieces() {
+    constexpr size_t kMostReserved = 4096;
+    const auto markup = static_cast<size_t>(std::count(document_.begin(), document_.end(), '<'));
+    pieces_.reserve(std::min(2 * markup + 1, kMostReserved));
   }
 
   // A name as the document writes it: the view lives as long as the document.
