@@ -60,8 +60,13 @@ class Reader {
  private:
   [[noreturn]] void Fail(const std::string& why) const { throw Malformed{at_, why}; }
 
+  // Byte by byte, so that a mismatch, the common answer, ends at the first.
   bool LookingAt(std::string_view text) const {
-    return document_.substr(at_, text.size()) == text;
+    if (document_.size() - at_ < text.size()) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (document_[at_ + i] != text[i]) return false;
+    }
+    return true;
   }
   char Next() const { return at_ < document_.size() ? document_[at_] : '\0'; }
 
