@@ -5,7 +5,8 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-void AppendUtf8(std::string& out, char32_t code) {
+// Kept here, where ToUtf8 can have it inline, for each code point of a long text.
+void PutUtf8(std::string& out, char32_t code) {
   if (code < 0x80) {
     out += static_cast<char>(code);
   } else if (code < 0x800) {
@@ -68,6 +69,21 @@ char32_t DecodeUtf8(std::string_view text, size_t& at) {
 
 }  // namespace
 
+void AppendUtf8(std::string& out, char32_t code) { PutUtf8(out, code); }
+
+size_t CodePointCount(std::string_view text) {
+  size_t count = 0;
+  for (char byte : text) count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+  return count;
+}
+
+size_t CodePointOffset(std::string_view text, size_t index) {
+  for (size_t at = 0; at < text.size(); ++at) {
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && index-- == 0) return at;
+  }
+  return text.size();
+}
+
 std::string ToUtf8(std::u16string_view text) {
   std::string out;
   for (size_t at = 0; at < text.size(); ++at) {
@@ -77,7 +93,7 @@ std::string ToUtf8(std::u16string_view text) {
     } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
       unit = kReplacement;
     }
-    AppendUtf8(out, unit);
+    PutUtf8(out, unit);
   }
   return out;
 }

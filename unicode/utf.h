@@ -7,6 +7,14 @@
 
 namespace orvane::host {
 
+// Appends one code point (a valid one: not a surrogate, at most U+10FFFF).
+void AppendUtf8(std::string& out, char32_t code);
+
+// The code points of UTF-8 text: its bytes that do not continue a sequence.
+size_t CodePointCount(std::string_view text);
+// The byte offset where code point `index` starts (its size when there are fewer).
+size_t CodePointOffset(std::string_view text, size_t index);
+
 std::string ToUtf8(std::u16string_view text);
 std::u16string FromUtf8(std::string_view text);
 

@@ -24,14 +24,31 @@ constexpr int kFolderAttempts = 100;
 constexpr size_t kExpectedRecords = 5;
 constexpr size_t kShownCharacters = 48;
 
+// A check package as an application sends it: numbers without trailing zeros, a position
+// of two, paid partly by card and in cash with change (224.80 due, 50 by card, 200 in cash).
 constexpr char kReceipt[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<Receipt Cashier=\"Иванова А. А.\" Operation=\"sale\">\n"
-    "<Item Name=\"Хлеб ржаной\" Quantity=\"1\" Price=\"45.00\"/>\n"
-    "<Item Name=\"Молоко 3,2%\" Quantity=\"2\" Price=\"89.90\"/>\n"
-    "<Payment Cash=\"300.00\"/>\n"
-    "</Receipt>";
-constexpr char kText[] = "Спасибо за покупку!\nЖдём вас снова.";
+    "<CheckPackage>\n"
+    "<Parameters CashierName=\"Иванова А. А.\" OperationType=\"1\" TaxationSystem=\"0\"/>\n"
+    "<Positions>\n"
+    "<FiscalString Name=\"Хлеб ржаной\" Quantity=\"1\" PriceWithDiscount=\"45\"\n"
+    " AmountWithDiscount=\"45\" VATRate=\"10\" VATAmount=\"4.09\" PaymentMethod=\"4\"\n"
+    " CalculationSubject=\"1\"/>\n"
+    "<FiscalString Name=\"Молоко 3,2%\" Quantity=\"2\" PriceWithDiscount=\"89.9\"\n"
+    " AmountWithDiscount=\"179.8\" VATRate=\"10\" VATAmount=\"16.35\" PaymentMethod=\"4\"\n"
+    " CalculationSubject=\"1\"/>\n"
+    "</Positions>\n"
+    "<Payments Cash=\"200\" ElectronicPayment=\"50\" PrePayment=\"0\" PostPayment=\"0\""
+    " Barter=\"0\"/>\n"
+    "</CheckPackage>";
+constexpr char kText[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<Document>\n"
+    "<Positions>\n"
+    "<TextString Text=\"Спасибо за покупку!\"/>\n"
+    "<TextString Text=\"Ждём вас снова.\"/>\n"
+    "</Positions>\n"
+    "</Document>";
 
 struct DemoStep {
   const char* method;

@@ -1,25 +1,18 @@
 #include "host/commands/log_command.h"
 
 #include <charconv>
-#include <csignal>
 #include <cstdlib>
 #include <optional>
-#include <thread>
 
 #include "host/commands/command_error.h"
 #include "host/commands/command_line.h"
+#include "host/commands/follow_loop.h"
 #include "host/logs/log_follow.h"
 #include "host/logs/log_records.h"
 #include "host/logs/log_stream.h"
 
 namespace orvane::host {
 namespace {
-
-constexpr auto kLookInterval = std::chrono::milliseconds(100);
-
-volatile std::sig_atomic_t interrupted = 0;
-
-extern "C" void OnInterrupt(int) { interrupted = 1; }
 
 struct LogRequest {
   std::string path;
@@ -111,7 +104,6 @@ int PrintLogFile(const LogRequest& request, std::ostream& out, std::ostream& err
 
 // `log --follow FILE`: follows until Ctrl+C, which ends it with exit code 0.
 int FollowLogFile(const LogRequest& request, std::ostream& out, std::ostream& err) {
-  std::signal(SIGINT, OnInterrupt);
   FollowOptions options;
   options.fromEnd = request.fromEnd;
   options.note = [&out](const std::string& note) { out << note << "\n"; };
@@ -119,16 +111,7 @@ int FollowLogFile(const LogRequest& request, std::ostream& out, std::ostream& er
     PrintLogRecord(record, number, request.view, out);
     return static_cast<bool>(out);
   });
-  while (!interrupted) {
-    if (auto error = follower.Look(LogFollower::Clock::now())) {
-      return ReportError(Unreadable(*error), err);
-    }
-    out.flush();
-    // On Windows a closed pipe only fails the writes: there is no one left to print for.
-    if (!out) return ReportError(OutputFailed(), err);
-    if (!follower.behind()) std::this_thread::sleep_for(kLookInterval);
-  }
-  return kExitSuccess;
+  return FollowUntilInterrupted(follower, out, err);
 }
 
 }  // namespace

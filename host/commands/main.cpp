@@ -12,6 +12,7 @@
 #include "host/commands/demo_command.h"
 #include "host/commands/info.h"
 #include "host/commands/log_command.h"
+#include "host/commands/receipt_commands.h"
 
 namespace {
 
@@ -56,6 +57,8 @@ constexpr Command kCommands[] = {
     {"call", kCallUsage, 2, kAny, true, RunCall},
     {"demo", kDemoUsage, 1, 2, true, RunDemo},
     {"log", kLogUsage, 1, 5, false, RunLog},
+    {"receipts", kReceiptsUsage, 1, 5, false, RunReceipts},
+    {"check", kCheckUsage, 1, 2, false, RunCheck},
 };
 
 bool AsksForHelp(const std::vector<std::string>& words) {

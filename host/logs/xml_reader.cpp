@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <set>
+#include <iterator>
+#include <optional>
 
 namespace orvane::host {
 namespace {
@@ -45,6 +46,7 @@ class Reader {
 
   std::vector<XmlPiece> ReadDocument() {
     RefuseControlCharacters();
+    ReservePieces();
     if (LookingAtDeclaration()) ReadDeclaration();
     ReadMiscellany();
     if (LookingAt("<!DOCTYPE")) Fail("a document type declaration is not read");
@@ -58,8 +60,13 @@ class Reader {
  private:
   [[noreturn]] void Fail(const std::string& why) const { throw Malformed{at_, why}; }
 
+  // Byte by byte, so that a mismatch, the common answer, ends at the first.
   bool LookingAt(std::string_view text) const {
-    return document_.substr(at_, text.size()) == text;
+    if (document_.size() - at_ < text.size()) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (document_[at_ + i] != text[i]) return false;
+    }
+    return true;
   }
   char Next() const { return at_ < document_.size() ? document_[at_] : '\0'; }
 
@@ -95,21 +102,30 @@ class Reader {
     at_ = 0;
   }
 
-  std::string ReadName() {
+  // Room for the pieces at once: each '<' starts one, and text may follow each; a large
+  // document's pieces grow as they come, so that markup alone never reserves much memory.
+  void ReservePieces() {
+    constexpr size_t kMostReserved = 4096;
+    const auto markup = static_cast<size_t>(std::count(document_.begin(), document_.end(), '<'));
+    pieces_.reserve(std::min(2 * markup + 1, kMostReserved));
+  }
+
+  // A name as the document writes it: the view lives as long as the document.
+  std::string_view ReadName() {
     const size_t start = at_;
     if (!IsNameStart(Next())) Fail("expected a name");
     while (at_ < document_.size() && IsNameCharacter(document_[at_])) ++at_;
-    return std::string(document_.substr(start, at_ - start));
+    return document_.substr(start, at_ - start);
   }
 
   // &name; of the five predefined entities, &#digits; or &#xhex; of a character XML allows.
   void ReadReference() {
     Expect("&");
     if (Next() != '#') {
-      const std::string name = ReadName();
+      const std::string_view name = ReadName();
       if (std::find(std::begin(kPredefinedEntities), std::end(kPredefinedEntities), name) ==
           std::end(kPredefinedEntities)) {
-        Fail("the entity &" + name + "; is not defined");
+        Fail("the entity &" + std::string(name) + "; is not defined");
       }
       Expect(";");
       return;
@@ -145,7 +161,8 @@ class Reader {
     AddWritten(XmlPiece::Kind::kText, start);
   }
 
-  std::string ReadAttributeValue() {
+  // The value with its quotes, as written.
+  std::string_view ReadAttributeValue() {
     const char quote = Next();
     if (quote != '"' && quote != '\'') Fail("expected a quoted value");
     const size_t start = at_++;
@@ -159,27 +176,53 @@ class Reader {
       }
     }
     ++at_;
-    return std::string(document_.substr(start, at_ - start));
+    return document_.substr(start, at_ - start);
   }
 
   // name="value" pairs up to `close`, each name once, with space before each; `names` in
-  // their order.
-  std::vector<std::string> ReadAttributes(std::vector<std::string>& names, std::string_view close) {
-    std::vector<std::string> attributes;
-    std::set<std::string> seen;
+  // their order. One vector of each, kept from tag to tag, holds them while the tag is read,
+  // so that a tag costs one allocation for its attributes, and one for each long attribute.
+  std::vector<std::string> ReadAttributes(std::vector<std::string_view>& names,
+                                          std::string_view close) {
+    names.clear();
+    attributes_.clear();
     while (true) {
       const bool spaced = SkipSpace();
       if (at_ >= document_.size()) Fail("the document ends inside a tag");
-      if (LookingAt(close) || LookingAt("/>") || LookingAt(">")) return attributes;
+      if (LookingAt(close) || LookingAt("/>") || LookingAt(">")) break;
       if (!spaced) Fail("expected a space before an attribute");
-      std::string name = ReadName();
-      if (!seen.insert(name).second) Fail("the attribute " + name + " is given twice");
+      const std::string_view name = ReadName();
       SkipSpace();
       Expect("=");
       SkipSpace();
-      attributes.push_back(name + "=" + ReadAttributeValue());
-      names.push_back(std::move(name));
+      const std::string_view value = ReadAttributeValue();
+      std::string attribute;
+      attribute.reserve(name.size() + 1 + value.size());
+      attribute.append(name).append(1, '=').append(value);
+      attributes_.push_back(std::move(attribute));
+      names.push_back(name);
     }
+    RefuseRepeatedName(names);
+    return {std::make_move_iterator(attributes_.begin()),
+            std::make_move_iterator(attributes_.end())};
+  }
+
+  // A tag's attribute names sorted, when it has more than a few: a tag of thousands of
+  // attributes is checked as fast as a short one, and a short one without an allocation.
+  void RefuseRepeatedName(const std::vector<std::string_view>& names) const {
+    constexpr size_t kComparedInPairs = 16;
+    std::optional<std::string_view> repeated;
+    if (names.size() <= kComparedInPairs) {
+      for (auto name = names.begin(); name != names.end() && !repeated; ++name) {
+        if (std::find(names.begin(), name, *name) != name) repeated = *name;
+      }
+    } else {
+      std::vector<std::string_view> sorted = names;
+      std::sort(sorted.begin(), sorted.end());
+      const auto twice = std::adjacent_find(sorted.begin(), sorted.end());
+      if (twice != sorted.end()) repeated = *twice;
+    }
+    if (repeated) Fail("the attribute " + std::string(*repeated) + " is given twice");
   }
 
   // "<?xml" followed by a space or the end of the declaration; "<?xml-stylesheet" is an
@@ -195,7 +238,7 @@ class Reader {
   void ReadDeclaration() {
     const size_t start = at_;
     Expect("<?xml");
-    std::vector<std::string> names;
+    std::vector<std::string_view> names;
     ReadAttributes(names, "?>");
     Expect("?>");
     static const std::vector<std::string> kOrder = {"version", "encoding", "standalone"};
@@ -204,11 +247,11 @@ class Reader {
       Fail("an XML declaration without its version first");
     }
     auto next = kOrder.begin();
-    for (const std::string& name : names) {
+    for (const std::string_view name : names) {
       next = std::find(next, kOrder.end(), name);
       if (next == kOrder.end()) {
         at_ = start;
-        Fail("an XML declaration with " + name + " out of place");
+        Fail("an XML declaration with " + std::string(name) + " out of place");
       }
     }
     AddWritten(XmlPiece::Kind::kDeclaration, start);
@@ -217,7 +260,7 @@ class Reader {
   void ReadInstruction() {
     const size_t start = at_;
     Expect("<?");
-    const std::string target = ReadName();
+    const std::string_view target = ReadName();
     if (EqualsIgnoringCase(target, "xml")) Fail("an XML declaration that is not at the start");
     if (!LookingAt("?>") && !SkipSpace()) Fail("expected a space after the instruction's name");
     AddThrough(XmlPiece::Kind::kInstruction, start, "?>", "an unfinished processing instruction");
@@ -255,41 +298,43 @@ class Reader {
   }
 
   // A start or empty-element tag; its name is pushed on `open` when content follows.
-  void ReadTag(std::vector<std::string>& open) {
+  void ReadTag(std::vector<std::string_view>& open) {
     Expect("<");
-    XmlPiece piece{XmlPiece::Kind::kStartTag, ReadName(), {}, {}};
-    std::vector<std::string> names;
-    piece.attributes = ReadAttributes(names, ">");
+    const std::string_view name = ReadName();
+    XmlPiece piece{XmlPiece::Kind::kStartTag, std::string(name), {}, {}};
+    piece.attributes = ReadAttributes(names_, ">");
     if (LookingAt("/>")) {
       at_ += 2;
       piece.kind = XmlPiece::Kind::kEmptyTag;
     } else {
       Expect(">");
-      open.push_back(piece.name);
+      open.push_back(name);
     }
     pieces_.push_back(std::move(piece));
   }
 
-  void ReadEndTag(std::vector<std::string>& open) {
+  void ReadEndTag(std::vector<std::string_view>& open) {
     const size_t start = at_;
     Expect("</");
-    std::string name = ReadName();
+    const std::string_view name = ReadName();
     SkipSpace();
     Expect(">");
     if (name != open.back()) {
       at_ = start;
-      Fail("</" + name + "> closes <" + open.back() + ">");
+      Fail("</" + std::string(name) + "> closes <" + std::string(open.back()) + ">");
     }
     open.pop_back();
-    pieces_.push_back({XmlPiece::Kind::kEndTag, std::move(name), {}, {}});
+    pieces_.push_back({XmlPiece::Kind::kEndTag, std::string(name), {}, {}});
   }
 
   // The root element and everything in it, with a stack of the open elements' names.
   void ReadElement() {
-    std::vector<std::string> open;
+    std::vector<std::string_view> open;
     ReadTag(open);
     while (!open.empty()) {
-      if (at_ >= document_.size()) Fail("the document ends inside <" + open.back() + ">");
+      if (at_ >= document_.size()) {
+        Fail("the document ends inside <" + std::string(open.back()) + ">");
+      }
       if (LookingAt("</")) {
         ReadEndTag(open);
       } else if (LookingAt("<!--")) {
@@ -311,6 +356,8 @@ class Reader {
   std::string_view document_;
   size_t at_ = 0;
   std::vector<XmlPiece> pieces_;
+  std::vector<std::string_view> names_;   // a tag's attribute names, while it is read
+  std::vector<std::string> attributes_;  // and its attributes
 };
 
 // "line L, column C" of a byte offset, counting characters, not bytes.

@@ -7,7 +7,7 @@ usage: cli_test.py GROUP HOST LIBRARY [EMULATOR ...]
 Each case is (name, arguments, exit code, standard output, standard error[, environment]).
 In arguments and environment values, {lib} is the library and {dir} a fresh folder holding
 the fixtures below. An output is a list of regular expressions searched in it, or a string
-it must equal; line ends are normalised to LF first.
+it must equal, or a function that gives its problems; line ends are normalised to LF first.
 """
 import os
 import re
@@ -129,6 +129,52 @@ HOSTILE_SHOWN = [
     r"  \| cr␍record 9: -+Подделка-+\n  \| record 9: -+Подделка-+\n",
 ]
 
+def package(payments, cashier=' CashierName="Иванова А. А."'):
+    """A check package of one loaf of bread at 45, paid so."""
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n<CheckPackage>\n'
+            f'<Parameters{cashier} OperationType="1"/>\n<Positions>\n'
+            '<FiscalString Name="Хлеб ржаной" Quantity="1" PriceWithDiscount="45"'
+            ' AmountWithDiscount="45" VATRate="10"/>\n</Positions>\n'
+            f'<Payments {payments}/>\n</CheckPackage>')
+
+
+def receipt_log(*records):
+    """A log of (title, document) records as the component writes them: each line feed of a
+    document stored as CR LF."""
+    return b"".join(header(title) + CRLF + (b"" if document is None else
+                    document.replace("\n", "\r\n").encode("cp1251") + CRLF)
+                    for title, document in records)
+
+
+SALE = "Фискализация чека"
+TEXT = '<Document><Positions><TextString Text="Спасибо!"/></Positions></Document>'
+# A sound receipt, one paid "1 234,50" as a locale writes it, an underpaid one, among records
+# of operations that carry no document.
+RECEIPTS_LOG = receipt_log(("Открытие смены", None), (SALE, package('Cash="50"')),
+                           (SALE, package('Cash="1 234,50"')),
+                           (SALE, package('Cash="40"')), ("Печать текста", TEXT),
+                           ("Закрытие смены", None))
+SOUND_LOG = receipt_log((SALE, package('Cash="45"')), (SALE, package('ElectronicPayment="45"')),
+                        ("Фискализация чека коррекции", package('Cash="45"')))
+# A receipt whose cashier's name is longer than a register prints: a warning only.
+WARNED_LOG = receipt_log((SALE, package('Cash="45"', ' CashierName="' + "Я" * 65 + '"')))
+RECEIPTS_FOUND = ('record 3, Cash: "1 234,50" is not a number; write 1234.50 (digits and a dot)\n'
+                  "record 4, Payments: 40.00 in all is short of the total 45.00 (by 5.00)\n")
+
+
+def json_lines(text):
+    """The problems of an output that should be one JSON object a line."""
+    import json
+    problems = []
+    for number, line in enumerate(text.splitlines(), 1):
+        try:
+            if not isinstance(json.loads(line), dict):
+                problems.append(f"line {number} is not an object")
+        except ValueError as error:
+            problems.append(f"line {number} is not JSON: {error}")
+    return problems or ([] if text else ["no output"])
+
+
 FIXTURES = {
     "hostile.log": HOSTILE_LOG,
     "sample.log": SAMPLE_LOG,
@@ -138,6 +184,10 @@ FIXTURES = {
     "not-a-library.dll": b"plain text, not a library\n",
     # A UTF-8 file with the byte-order mark some editors write.
     "text.txt": "\ufeffЧек №1\nИтого 45,00".encode("utf-8"),
+    "receipts.log": RECEIPTS_LOG,
+    "sound.log": SOUND_LOG,
+    "warned.log": WARNED_LOG,
+    "receipt.xml": ("\ufeff" + package('Cash="100"')).encode("utf-8"),
 }
 
 NONE7 = ["empty"] * 7
@@ -205,9 +255,13 @@ CASES = {
           r"CheckFiscalization .* -> CallAsFunc true; result bool true; 3: ui1 1; 4: ui1 1; 5: bool true\n",
           r"Disconnect s:demo -> CallAsProc true\n",
           r"record 1: -{15}Открытие смены-{17}\nrecord 2: -{15}Фискализация чека-{17}\n"
-          r"  \| <\?xml version=\"1.0\" encoding=\"UTF-8\"\?>\n"
-          r"  \| <Receipt Cashier=\"Иванова А. А.\" Operation=\"sale\">\n",
-          r"record 3: -{15}Печать текста-{17}\n  \| Спасибо за покупку!\n  \| Ждём вас снова.\n"
+          r"  \| <\?xml version=\"1.0\" encoding=\"UTF-8\"\?>\n  \| <CheckPackage>\n"
+          r"  \| <Parameters CashierName=\"Иванова А. А.\" OperationType=\"1\""
+          r" TaxationSystem=\"0\"/>\n",
+          r"record 3: -{15}Печать текста-{17}\n(  \| .*\n)*"
+          r"  \| <TextString Text=\"Спасибо за покупку!\"/>\n"
+          r"  \| <TextString Text=\"Ждём вас снова.\"/>\n"
+          r"  \| </Positions>\n  \| </Document>\n"
           r"record 4: -{15}Выполненна операция выемки\(внесения\)-{17}\n"
           r"record 5: -{15}Закрытие смены-{17}\nrecords: 5\n$"], []),
         ("a second session shows only its own records", ["demo", "{lib}", "{dir}/demo"], 0,
@@ -285,6 +339,81 @@ CASES = {
          [rf"^orvane-host: cannot read .*huge-record.log: "
           rf"record 2 \(from byte {len(LARGE_RECORD)}\)"
           r" is too large to hold: the memory ran out\n$"], {}, {"limit": MEMORY_LIMIT_MIB}),
+        # Each of its records is a text that is no XML: one finding a record, in flat memory.
+        ("check streams it too", ["check", "{dir}/large.log"], 1, "", [], {},
+         {"limit": MEMORY_LIMIT_MIB, "stdout": os.devnull}),
+    ],
+    "receipts": [
+        ("check names exactly the two faults and exits 1", ["check", "{dir}/receipts.log"], 1,
+         RECEIPTS_FOUND
+         + "documents read: 4, errors: 2, warnings: 0, records without a document: 2\n",
+         []),
+        ("check of sound receipts exits 0", ["check", "{dir}/sound.log"], 0,
+         "documents read: 3, errors: 0, warnings: 0, records without a document: 0\n", []),
+        ("a warning alone passes", ["check", "{dir}/warned.log"], 0,
+         [r"^record 1, CashierName: 65 characters; a register prints at most 64 \[warning\]\n"
+          r"documents read: 1, errors: 0, warnings: 1,"], []),
+        ("--strict counts warnings as errors", ["check", "--strict", "{dir}/warned.log"], 1,
+         [r"\[warning\]\ndocuments read: 1, errors: 0, warnings: 1,"], []),
+        ("a record that is no XML is its error, the others are still checked",
+         ["check", "{dir}/xml.log"], 1,
+         [r"^record 1: the root is <Receipt>; a register expects <CheckPackage>\n"
+          r"record 2: not XML \(</Receipt> closes <Item> at line 1, column 28\)\n"
+          r"record 3: not XML \(no root element at line 1, column 1\)\n"
+          r"documents read: 3, errors: 3, warnings: 0, records without a document: 1\n$"], []),
+        ("a document saved on its own", ["check", "{dir}/receipt.xml"], 0,
+         "documents read: 1, errors: 0, warnings: 0, records without a document: 0\n", []),
+        ("receipts shows each slip and its findings", ["receipts", "{dir}/receipts.log"], 0,
+         [r"^record 2: CheckFiscalization\n  \|  +КАССОВЫЙ ЧЕК\n  \|  +ПРИХОД\n"
+          r"  \| КАССИР Иванова А. А.\n  \| -{55}\n  \| Хлеб ржаной\n"
+          r"  \| 1 × 45.00 {40}=45.00\n  \| НДС 10%\n  \| -{55}\n  \| ИТОГ {45}=45.00\n"
+          r"  \| НАЛИЧНЫМИ {40}=50.00\n  \| СДАЧА {45}=5.00\n  \| СУММА НДС 10% {37}=4.09\n"
+          r"record 3: CheckFiscalization\n",
+          r"  \| НАЛИЧНЫМИ {37}=1 234,50\n  \| СУММА НДС 10% {37}=4.09\n"
+          + re.escape(RECEIPTS_FOUND.split("\n")[0]) + "\n",
+          r"record 5: PrintTextDocument\n  \| Спасибо!\n"
+          r"documents read: 4, errors: 2, warnings: 0, records without a document: 2\n$"], []),
+        ("receipts at a width", ["receipts", "--width", "32", "{dir}/receipt.xml"], 0,
+         [r"^record 1: a document on its own\n  \|  {10}КАССОВЫЙ ЧЕК\n",
+          r"\n  \| ИТОГ {22}=45.00\n  \| НАЛИЧНЫМИ {16}=100.00\n  \| СДАЧА {21}=55.00\n"], []),
+        ("--json gives one JSON object a line", ["receipts", "--json", "{dir}/receipts.log"], 0,
+         json_lines, []),
+        ("--json holds the receipt and its findings",
+         ["receipts", "--json", "{dir}/receipts.log"], 0,
+         [r'^\{"record":2,"operation":"CheckFiscalization","kind":"receipt",'
+          r'"cashier":"Иванова А. А.",'
+          r'"operationType":"1","positions":\[\{"name":"Хлеб ржаной","quantity":1,"price":45.00,'
+          r'"amount":45.00,',
+          r'"total":45.00,"change":5.00,',
+          r'\n\{"record":4,.*"findings":\[\{"severity":"error","rule":"paid-in-full",'
+          r'"position":null,'
+          r'"attribute":"Payments","line":"record 4, Payments: 40.00 in all is short'], []),
+        ("the demo's receipt as its slip", ["demo", "{lib}", "{dir}/receipts-demo"], 0, [], []),
+        ("receipts of the demo's log", ["receipts", "{dir}/receipts-demo/demo.log"], 0,
+         [r"\n  \| 2 × 89.90 {39}=179.80\n",
+          r"\n  \| ИТОГ {44}=224.80\n  \| НАЛИЧНЫМИ {39}=200.00\n  \| БЕЗНАЛИЧНЫМИ {37}=50.00\n"
+          r"  \| СДАЧА {44}=25.20\n",
+          r"\nrecord 3: PrintTextDocument\n  \| Спасибо за покупку!\n  \| Ждём вас снова.\n",
+          r"\ndocuments read: 2, errors: 0, warnings: 0, records without a document: 3\n$"], []),
+        ("check of the demo's log", ["check", "{dir}/receipts-demo/demo.log"], 0,
+         [r"^documents read: 2, errors: 0, warnings: 0"], []),
+        ("check of a file that cannot be read exits 2", ["check", "{dir}/missing.log"], 2, "",
+         [r"^orvane-host: cannot read .*missing.log: .+\n$"]),
+        ("check of a folder exits 2", ["check", "{dir}"], 2, "", [r"it is a folder\n$"]),
+        ("check of a file that is no log exits 2", ["check", "{dir}/not-a-log.txt"], 2, "",
+         [r"not-a-log.txt holds no log records\n$"]),
+        ("check of an empty log: no receipt, no error", ["check", "{dir}/empty.log"], 0,
+         "documents read: 0, errors: 0, warnings: 0, records without a document: 0\n", []),
+        ("check with an unknown option exits 2", ["check", "--fast", "{dir}/sound.log"], 2, "",
+         [r"^orvane-host: unknown option --fast for check"]),
+        ("check without a file exits 2", ["check", "--strict"], 2, "",
+         [r"^orvane-host: no file given"]),
+        ("receipts with a width too small", ["receipts", "--width", "5", "{dir}/sound.log"], 2, "",
+         [r"^orvane-host: --width takes a number of characters from 20 to 1000"]),
+        ("--follow of a document on its own", ["receipts", "--follow", "{dir}/receipt.xml"], 2, "",
+         [r"^orvane-host: --follow follows a log, not a document saved on its own"]),
+        ("--follow of a folder fails at once", ["receipts", "--follow", "{dir}"], 1, "",
+         [r"^orvane-host: cannot read .*: it is a folder\n$"]),
     ],
     "errors": [
         ("no command", [], 2, [], [r"^orvane-host: no command given"]),
@@ -356,6 +485,8 @@ CASES = {
             (["call", "--help"], r"call LIBRARY \[--set NAME=VALUE \.\.\.\] METHOD \[ARGUMENT \.\.\.\]\n"),
             (["call", "{lib}", "GetVersion", "--help"], "call"),
             (["demo", "-h"], r"demo LIBRARY \[FOLDER\]\n"),
+            (["receipts", "--help"], r"receipts \[--follow\] \[--width N\] \[--json\] FILE\n"),
+            (["check", "--help"], r"check \[--strict\] FILE\n"),
             (["log", "--help"], r"log \[--xml\] \[--last N \| --follow \[--from-end\]\] FILE\n"),
         ]
     ] + [
@@ -371,6 +502,8 @@ def read_text(file):
 
 
 def check(label, text, expected):
+    if callable(expected):
+        return [f"{label}: {problem}" for problem in expected(text)]
     if isinstance(expected, str):
         return [] if text == expected else [f"{label} differs; expected:\n{expected}"]
     return [f"{label} does not match {p!r}" for p in expected if not re.search(p, text)]

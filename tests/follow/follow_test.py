@@ -312,8 +312,53 @@ def fifo_group(host, library, folder, check):
                "one line says why: " + done.stderr.decode("utf-8", "replace"))
 
 
+def receipt_record(cash):
+    """A check package of one loaf at 45, paid `cash`, as the log holds it."""
+    lines = ['<CheckPackage><Parameters CashierName="Иванова А. А." OperationType="1"/>',
+             '<Positions><FiscalString Name="Хлеб ржаной" Quantity="1" PriceWithDiscount="45"'
+             ' AmountWithDiscount="45" VATRate="10"/></Positions>',
+             f'<Payments Cash="{cash}"/></CheckPackage>']
+    return header("Фискализация чека") + CRLF + b"".join(
+        line.encode("cp1251") + CRLF for line in lines)
+
+
+def slip_printed(number, cash, change):
+    """What receipts prints for that record: its slip, 55 characters wide."""
+    pair = lambda left, right: f"  | {left}{' ' * (55 - len(left) - len(right))}{right}\n"
+    return (f"record {number}: CheckFiscalization\n  | {' ' * 21}КАССОВЫЙ ЧЕК\n"
+            f"  | {' ' * 24}ПРИХОД\n  | КАССИР Иванова А. А.\n  | {'-' * 55}\n"
+            "  | Хлеб ржаной\n" + pair("1 × 45.00", "=45.00") + f"  | НДС 10%\n  | {'-' * 55}\n"
+            + pair("ИТОГ", "=45.00") + pair("НАЛИЧНЫМИ", f"={cash}")
+            + (pair("СДАЧА", f"={change}") if change else "") + pair("СУММА НДС 10%", "=4.09"))
+
+
+def receipts_group(host, library, folder, check):
+    """receipts --follow: each receipt's slip once it is whole, never a part of one; records
+    without a document pass unseen."""
+    log = os.path.join(folder, "receipts.log")
+    with open(log, "wb") as file:
+        file.write(header("Открытие смены") + CRLF + receipt_record("50.00"))
+    first = slip_printed(2, "50.00", "5.00")
+    second = receipt_record("45.00")
+    cut = second.index(b"<Payments") + 4  # inside a line: a record whole so far could end there
+    follower = Follower(host + ["receipts", "--follow", log], folder)
+    try:
+        if not check.appears(follower, first, "the receipt already there is drawn",
+                             START_SECONDS):
+            return
+        append(log, second[:cut])
+        time.sleep(HOLD_SECONDS)
+        check.that("record 3" not in follower.text(), "a receipt cut inside a line is held back")
+        append(log, second[cut:] + header("Закрытие смены") + CRLF)
+        later = slip_printed(3, "45.00", None)
+        check.appears(follower, later, "the rest arrives: the receipt is drawn whole")
+        check.stops(follower, first + later)
+    finally:
+        follower.close()
+
+
 GROUPS = {"component": component_group, "writes": writes_group, "replaced": replaced_group,
-          "fifo": fifo_group}
+          "fifo": fifo_group, "receipts": receipts_group}
 
 
 def main():

@@ -89,6 +89,9 @@ const Malformed kMalformed[] = {
     {"<a/><b/>", "something after the root element"},
     {"<a/>text", "something after the root element"},
     {"<a b='1' b='2'/>", "the attribute b is given twice"},
+    {"<a a1='' a2='' a3='' a4='' a5='' a6='' a7='' a8='' a9='' a10='' a11='' a12='' a13=''"
+     " a14='' a15='' a16='' a17='' a9=''/>",
+     "the attribute a9 is given twice"},
     {"<a b=1/>", "expected a quoted value"},
     {"<a b='1'c='2'/>", "expected a space before an attribute"},
     {"<a b='<'/>", "'<' in a value"},

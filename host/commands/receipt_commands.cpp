@@ -1,0 +1,192 @@
+#include "host/commands/receipt_commands.h"
+
+#include <charconv>
+#include <optional>
+
+#include "host/commands/command_error.h"
+#include "host/commands/follow_loop.h"
+#include "host/logs/log_follow.h"
+#include "host/logs/log_stream.h"
+#include "host/logs/receipts/receipt_json.h"
+#include "host/logs/receipts/receipt_records.h"
+#include "host/logs/receipts/receipt_slip.h"
+
+namespace orvane::host {
+namespace {
+
+// check's exit codes, as diff and grep have them.
+constexpr int kCheckClean = 0;
+constexpr int kCheckFound = 1;
+constexpr int kCheckTrouble = 2;
+constexpr size_t kWidestSlip = 1000;
+constexpr char kSlipMargin[] = "  | ";
+
+struct ReceiptsRequest {
+  std::string path;
+  bool follow = false;
+  bool json = false;
+  bool strict = false;
+  size_t width = kSlipWidth;
+};
+
+// The findings of the documents read so far.
+struct Tally {
+  DocumentCount count;
+  size_t errors = 0;
+  size_t warnings = 0;
+  bool documentFailed = false;  // a document has an error (or, strict, a warning)
+
+  void Add(const CheckedDocument& checked, bool strict) {
+    size_t documentErrors = 0;
+    for (const Finding& finding : checked.findings) {
+      const bool error = RowOf(finding.rule).severity == Severity::kError;
+      ++(error ? errors : warnings);
+      documentErrors += error || strict;
+    }
+    documentFailed = documentFailed || documentErrors > 0;
+  }
+
+  std::string Summary() const {
+    return "documents read: " + std::to_string(count.documents) +
+           ", errors: " + std::to_string(errors) + ", warnings: " + std::to_string(warnings) +
+           ", records without a document: " + std::to_string(count.withoutDocument);
+  }
+};
+
+std::optional<size_t> ParseWidth(const std::string& digits) {
+  size_t width = 0;
+  const char* end = digits.data() + digits.size();
+  const auto [stop, status] = std::from_chars(digits.data(), end, width);
+  if (digits.empty() || status != std::errc() || stop != end || width < kNarrowestSlip ||
+      width > kWidestSlip) {
+    return std::nullopt;
+  }
+  return width;
+}
+
+// The options of receipts (or, `receipts` false, of check) and one FILE.
+std::optional<CommandError> ParseRequest(const std::vector<std::string>& words,
+                                         const std::string& command, bool receipts,
+                                         ReceiptsRequest& request) {
+  const auto usage = [&command](const std::string& why) {
+    return CommandError{kExitUsage, why + " (see orvane-host " + command + " --help)"};
+  };
+  bool havePath = false;
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (receipts && word == "--follow") {
+      request.follow = true;
+    } else if (receipts && word == "--json") {
+      request.json = true;
+    } else if (receipts && word == "--width") {
+      const std::optional<size_t> width =
+          i + 1 < words.size() ? ParseWidth(words[++i]) : std::nullopt;
+      if (!width) {
+        return usage("--width takes a number of characters from " +
+                     std::to_string(kNarrowestSlip) + " to " + std::to_string(kWidestSlip));
+      }
+      request.width = *width;
+    } else if (!receipts && word == "--strict") {
+      request.strict = true;
+    } else if (word.size() > 1 && word[0] == '-') {
+      return usage("unknown option " + word + " for " + command);
+    } else if (havePath) {
+      return usage("more than one file given");
+    } else {
+      request.path = word;
+      havePath = true;
+    }
+  }
+  if (!havePath) return usage("no file given");
+  if (request.follow && IsDocumentFile(request.path)) {
+    return usage("--follow follows a log, not a document saved on its own");
+  }
+  return std::nullopt;
+}
+
+// Reads the file named, a log or a document on its own, handing each document to the sink.
+// A file of text without a single record is no log: an error, as for `log`, lest a wrong
+// path pass a build.
+std::optional<ReadError> ReadDocuments(const std::string& path, const DocumentSink& sink,
+                                       DocumentCount& count) {
+  if (IsDocumentFile(path)) return ReadDocumentFile(path, sink, count);
+  if (auto error = ReadLogRecords(path, CheckedRecords(sink, count))) return error;
+  if (count.NoLog()) return ReadError{path + " holds no log records"};
+  return std::nullopt;
+}
+
+void PrintFindings(const CheckedDocument& checked, size_t record, std::ostream& out) {
+  for (const Finding& finding : checked.findings) out << FindingLine(record, finding) << "\n";
+}
+
+// One document as `receipts` shows it: a line naming the record, the slip behind a margin
+// (nothing of the document starts a line of its own), and the findings.
+void PrintReceipt(const CheckedDocument& checked, size_t record, std::string_view operation,
+                  const ReceiptsRequest& request, std::ostream& out) {
+  if (request.json) {
+    out << DocumentJson(checked, record, operation) << "\n";
+    return;
+  }
+  out << "record " << record << ": "
+      << (operation.empty() ? std::string_view("a document on its own") : operation) << "\n";
+  for (const std::string& line : SlipLines(checked, request.width)) {
+    out << kSlipMargin << line << "\n";
+  }
+  PrintFindings(checked, record, out);
+}
+
+int ShowReceipts(const ReceiptsRequest& request, std::ostream& out, std::ostream& err) {
+  Tally tally;
+  const DocumentSink print = [&](const CheckedDocument& checked, size_t record,
+                                 std::string_view operation) {
+    tally.Add(checked, false);
+    PrintReceipt(checked, record, operation, request, out);
+    return static_cast<bool>(out);
+  };
+  if (request.follow) {
+    FollowOptions options;
+    std::ostream& notes = request.json ? err : out;  // the JSON lines stay JSON
+    options.note = [&notes](const std::string& note) { notes << note << "\n"; };
+    LogFollower follower(request.path, options, CheckedRecords(print, tally.count));
+    return FollowUntilInterrupted(follower, out, err);
+  }
+  if (auto error = ReadDocuments(request.path, print, tally.count)) {
+    return ReportError(Unreadable(*error), err);
+  }
+  if (!request.json) out << tally.Summary() << "\n";
+  if (!out) return ReportError(OutputFailed(), err);
+  return kExitSuccess;
+}
+
+}  // namespace
+
+int RunReceipts(const std::vector<std::string>& arguments, std::ostream& out,
+                std::ostream& err) {
+  ReceiptsRequest request;
+  if (auto error = ParseRequest(arguments, "receipts", true, request)) {
+    return ReportError(*error, err);
+  }
+  return ShowReceipts(request, out, err);
+}
+
+int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+  ReceiptsRequest request;
+  if (auto error = ParseRequest(arguments, "check", false, request)) {
+    return ReportError(*error, err);
+  }
+  Tally tally;
+  const DocumentSink print = [&](const CheckedDocument& checked, size_t record,
+                                 std::string_view) {
+    tally.Add(checked, request.strict);
+    PrintFindings(checked, record, out);
+    return static_cast<bool>(out);
+  };
+  if (auto error = ReadDocuments(request.path, print, tally.count)) {
+    return ReportError({kCheckTrouble, error->message}, err);
+  }
+  out << tally.Summary() << "\n";
+  if (!out.flush()) return ReportError({kCheckTrouble, OutputFailed().message}, err);
+  return tally.documentFailed ? kCheckFound : kCheckClean;
+}
+
+}  // namespace orvane::host

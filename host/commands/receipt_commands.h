@@ -1,0 +1,33 @@
+// `orvane-host receipts` and `orvane-host check`: the documents of a log's receipt records as
+// a register reads them, drawn as slips or reduced to what a register would refuse.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace orvane::host {
+
+constexpr char kReceiptsUsage[] =
+    "usage: orvane-host receipts [--follow] [--width N] [--json] FILE\n"
+    "  Draws the document of each CheckFiscalization, CorrectionCheckFiscalization and\n"
+    "  PrintTextDocument record as the slip a register prints, N characters wide (default\n"
+    "  55, the driver's line width), each followed by what a register would refuse in it,\n"
+    "  then a summary. FILE is a log, or a document saved on its own (a .xml file).\n"
+    "  --follow  then each record appended, once it is whole, until Ctrl+C\n"
+    "  --json    for each document one JSON object a line, for scripts\n";
+
+constexpr char kCheckUsage[] =
+    "usage: orvane-host check [--strict] FILE\n"
+    "  Names each fault a register would refuse in the documents of a log (or of a .xml\n"
+    "  file), one line each, then a summary: documents read, errors, warnings.\n"
+    "  exit codes: 0 no document has an error, 1 one has, 2 the file cannot be read or the\n"
+    "  command line is wrong\n"
+    "  --strict  warnings count as errors\n";
+
+// The arguments are those after the command's name; the exit code.
+int RunReceipts(const std::vector<std::string>& arguments, std::ostream& out,
+                std::ostream& err);
+int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+
+}  // namespace orvane::host

@@ -1,0 +1,129 @@
+#include "host/logs/receipts/decimal.h"
+
+namespace orvane::host {
+namespace {
+
+constexpr int64_t kMillion = 1'000'000;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int64_t PowerOfTen(int exponent) {
+  int64_t power = 1;
+  while (exponent-- > 0) power *= 10;
+  return power;
+}
+
+// n / d rounded half away from zero, for d > 0.
+int64_t DivideRounded(int64_t n, int64_t d) {
+  const int64_t quotient = n / d;
+  const int64_t remainder = n % d;
+  if (remainder >= 0 ? 2 * remainder >= d : -2 * remainder >= d) {
+    return quotient + (n < 0 ? -1 : 1);
+  }
+  return quotient;
+}
+
+std::optional<int64_t> CheckedProduct(int64_t a, int64_t b) {
+  int64_t product = 0;
+  if (__builtin_mul_overflow(a, b, &product)) return std::nullopt;
+  return product;
+}
+
+// The digits of a magnitude below `scale`, padded on the left to `width`.
+std::string PaddedDigits(uint64_t value, int width) {
+  std::string digits = std::to_string(value);
+  return std::string(static_cast<size_t>(width) - digits.size(), '0') + digits;
+}
+
+// Magnitude and sign of a value read within ±most, so never INT64_MIN.
+uint64_t Magnitude(int64_t value) {
+  return value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+}
+
+}  // namespace
+
+DecimalReading ReadDecimal(std::string_view text, int decimals, int64_t most) {
+  DecimalReading reading;
+  size_t at = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) ++at;
+  const int64_t scale = PowerOfTen(decimals);
+  const int64_t mostWhole = most / scale;
+  bool beyond = false;
+  int64_t whole = 0;
+  const size_t wholeStart = at;
+  for (; at < text.size() && IsDigit(text[at]); ++at) {
+    if (beyond) continue;
+    whole = whole * 10 + (text[at] - '0');
+    beyond = whole > mostWhole;
+  }
+  if (at == wholeStart) return reading;
+  int64_t fraction = 0;
+  if (at < text.size() && text[at] == '.') {
+    const size_t fractionStart = ++at;
+    for (; at < text.size() && IsDigit(text[at]); ++at) {
+      const int place = static_cast<int>(at - fractionStart) + 1;
+      if (text[at] != '0') reading.decimals = place;
+      if (place <= decimals) fraction += (text[at] - '0') * PowerOfTen(decimals - place);
+    }
+    if (at == fractionStart) return reading;
+  }
+  if (at != text.size()) return reading;
+  if (reading.decimals > decimals) {
+    reading.status = DecimalReading::Status::kTooPrecise;
+    return reading;
+  }
+  if (beyond || whole * scale + fraction > most) {
+    reading.status = DecimalReading::Status::kBeyondRange;
+    return reading;
+  }
+  reading.status = DecimalReading::Status::kNumber;
+  reading.value = (negative ? -1 : 1) * (whole * scale + fraction);
+  return reading;
+}
+
+std::string FormatMoney(int64_t kopecks) {
+  const uint64_t magnitude = Magnitude(kopecks);
+  return (kopecks < 0 ? "-" : "") + std::to_string(magnitude / 100) + "." +
+         PaddedDigits(magnitude % 100, kMoneyDecimals);
+}
+
+std::string FormatQuantity(int64_t millionths) {
+  const uint64_t magnitude = Magnitude(millionths);
+  std::string text = (millionths < 0 ? "-" : "") + std::to_string(magnitude / kMillion);
+  const uint64_t fraction = magnitude % kMillion;
+  if (fraction == 0) return text;
+  std::string digits = PaddedDigits(fraction, kQuantityDecimals);
+  digits.erase(digits.find_last_not_of('0') + 1);
+  return text + "." + digits;
+}
+
+std::optional<int64_t> CheckedSum(int64_t a, int64_t b) {
+  int64_t sum = 0;
+  if (__builtin_add_overflow(a, b, &sum)) return std::nullopt;
+  return sum;
+}
+
+// q × p / 10^6 with q = qh·10^6 + ql and p = ph·10^6 + pl: qh·p + ql·ph + ql·pl / 10^6,
+// where only the last term has a remainder and ql·pl stays below 10^12.
+std::optional<int64_t> QuantityTimesPrice(int64_t millionths, int64_t kopecks) {
+  const bool negative = (millionths < 0) != (kopecks < 0);
+  const auto q = static_cast<int64_t>(Magnitude(millionths));
+  const auto p = static_cast<int64_t>(Magnitude(kopecks));
+  const std::optional<int64_t> high = CheckedProduct(q / kMillion, p);
+  const std::optional<int64_t> middle = CheckedProduct(q % kMillion, p / kMillion);
+  if (!high || !middle) return std::nullopt;
+  const int64_t low = (q % kMillion) * (p % kMillion);
+  std::optional<int64_t> whole = CheckedSum(*high, *middle);
+  if (whole) whole = CheckedSum(*whole, DivideRounded(low, kMillion));
+  if (!whole) return std::nullopt;
+  return negative ? -*whole : *whole;
+}
+
+std::optional<int64_t> IncludedTax(int64_t kopecks, int64_t ratePercent) {
+  const std::optional<int64_t> product = CheckedProduct(kopecks, ratePercent);
+  if (!product) return std::nullopt;
+  return DivideRounded(*product, 100 + ratePercent);
+}
+
+}  // namespace orvane::host

@@ -1,0 +1,48 @@
+// Exact decimal numbers as a receipt writes them: money in kopecks, quantities in millionths,
+// both in 64-bit integers. Nothing here goes through binary floating point.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvane::host {
+
+// Decimal places a register keeps.
+constexpr int kMoneyDecimals = 2;
+constexpr int kQuantityDecimals = 6;
+// The largest magnitude read, in the smallest unit: 13 whole digits for money, 8 for a
+// quantity, beyond what a register's counters hold. Sums and products are checked past it.
+constexpr int64_t kMostKopecks = 999'999'999'999'999;
+constexpr int64_t kMostMillionths = 99'999'999'999'999;
+
+struct DecimalReading {
+  enum class Status {
+    kNumber,         // value holds it
+    kNotNumber,      // not digits with an optional sign and one dot between digits
+    kTooPrecise,     // more significant decimals than the unit holds
+    kBeyondRange,    // a number, but larger than the most
+  };
+  Status status = Status::kNotNumber;
+  int64_t value = 0;  // in units of 10^-decimals
+  int decimals = 0;   // significant decimals as written (trailing zeros do not count)
+};
+
+// Reads "-12.50", "100", "0.000001". Any length of digits is read without overflow.
+DecimalReading ReadDecimal(std::string_view text, int decimals, int64_t most);
+
+// "179.80", "-0.05": kopecks with both decimals.
+std::string FormatMoney(int64_t kopecks);
+// "2", "0.5", "1.255": a quantity with no trailing zeros.
+std::string FormatQuantity(int64_t millionths);
+
+// Sums and products that stay within int64_t, or nothing.
+std::optional<int64_t> CheckedSum(int64_t a, int64_t b);
+// quantity × price in kopecks, rounded half away from zero.
+std::optional<int64_t> QuantityTimesPrice(int64_t millionths, int64_t kopecks);
+// The tax inside an amount that includes it: amount × rate / (100 + rate), rounded half away
+// from zero.
+std::optional<int64_t> IncludedTax(int64_t kopecks, int64_t ratePercent);
+
+}  // namespace orvane::host

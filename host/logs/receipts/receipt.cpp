@@ -1,0 +1,168 @@
+#include "host/logs/receipts/receipt.h"
+
+#include <utility>
+
+#include "host/logs/xml_reader.h"
+#include "unicode/utf.h"
+
+namespace orvane::host {
+namespace {
+
+// An element's attributes: each name and its value with the references resolved.
+using Attributes = std::vector<std::pair<std::string_view, std::string>>;
+
+constexpr std::pair<std::string_view, char> kEntities[] = {
+    {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+
+// A reference the XML reader has checked already: &name; or &#digits; or &#xhex;.
+void AppendReference(std::string_view reference, std::string& out) {
+  if (reference[0] != '#') {
+    for (const auto& [name, character] : kEntities) {
+      if (reference == name) out += character;
+    }
+    return;
+  }
+  const bool hex = reference.size() > 1 && reference[1] == 'x';
+  char32_t code = 0;
+  for (char c : reference.substr(hex ? 2 : 1)) {
+    const char32_t digit = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+    code = code * (hex ? 16 : 10) + digit;
+  }
+  AppendUtf8(out, code);
+}
+
+// The value between the quotes as XML gives it to an application: references resolved, and
+// each tab, line feed and carriage return written as such read as a space.
+std::string ResolvedValue(std::string_view quoted) {
+  const std::string_view inner = quoted.substr(1, quoted.size() - 2);
+  if (inner.find_first_of("&\t\n\r") == std::string_view::npos) return std::string(inner);
+  std::string value;
+  value.reserve(inner.size());
+  for (size_t at = 0; at < inner.size(); ++at) {
+    const char c = inner[at];
+    if (c == '&') {
+      const size_t end = inner.find(';', at);
+      AppendReference(inner.substr(at + 1, end - at - 1), value);
+      at = end;
+    } else {
+      value += (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
+    }
+  }
+  return value;
+}
+
+Attributes ReadAttributes(const XmlPiece& piece) {
+  Attributes attributes;
+  attributes.reserve(piece.attributes.size());
+  for (const std::string& attribute : piece.attributes) {
+    const size_t equals = attribute.find('=');
+    attributes.emplace_back(std::string_view(attribute).substr(0, equals),
+                            ResolvedValue(std::string_view(attribute).substr(equals + 1)));
+  }
+  return attributes;
+}
+
+// The value of the attribute, taken out of the element's: each is asked for once.
+Written Take(Attributes& attributes, std::string_view name) {
+  for (auto& [key, value] : attributes) {
+    if (key == name) return std::move(value);
+  }
+  return std::nullopt;
+}
+
+Number ReadNumber(Attributes& attributes, std::string_view name, int decimals,
+                  int64_t most) {
+  Number number{Take(attributes, name), {}};
+  if (number.written) number.reading = ReadDecimal(*number.written, decimals, most);
+  return number;
+}
+
+Number ReadMoney(Attributes& attributes, std::string_view name) {
+  return ReadNumber(attributes, name, kMoneyDecimals, kMostKopecks);
+}
+
+Position ReadPosition(Attributes& attributes) {
+  Position position;
+  position.name = Take(attributes, "Name");
+  position.quantity = ReadNumber(attributes, "Quantity", kQuantityDecimals, kMostMillionths);
+  position.price = ReadMoney(attributes, "PriceWithDiscount");
+  position.amount = ReadMoney(attributes, "AmountWithDiscount");
+  position.discount = ReadMoney(attributes, "DiscountAmount");
+  position.vatAmount = ReadMoney(attributes, "VATAmount");
+  position.vatRate = Take(attributes, "VATRate");
+  position.paymentMethod = Take(attributes, "PaymentMethod");
+  position.subject = Take(attributes, "CalculationSubject");
+  position.hasMarkingCode = Take(attributes, "MarkingCode").has_value();
+  return position;
+}
+
+Payments ReadPayments(Attributes& attributes) {
+  return {ReadMoney(attributes, "Cash"), ReadMoney(attributes, "ElectronicPayment"),
+          ReadMoney(attributes, "PrePayment"), ReadMoney(attributes, "PostPayment"),
+          ReadMoney(attributes, "Barter")};
+}
+
+// One element of Positions, in print order.
+void ReadPrintedItem(const XmlPiece& piece, Document& document) {
+  Attributes attributes = ReadAttributes(piece);
+  if (piece.name == "FiscalString") {
+    document.items.push_back({PrintedItem::Kind::kPosition, document.positions.size(), {}});
+    document.positions.push_back(ReadPosition(attributes));
+  } else if (piece.name == "TextString") {
+    document.items.push_back({PrintedItem::Kind::kText, 0, Take(attributes, "Text").value_or("")});
+  } else if (piece.name == "Barcode") {
+    document.items.push_back(
+        {PrintedItem::Kind::kBarcode, 0, Take(attributes, "Type").value_or("")});
+  }
+}
+
+// An element within the root, given the names of the elements it is inside (root first).
+void ReadElement(const XmlPiece& piece, const std::vector<std::string_view>& inside,
+                 Document& document) {
+  if (inside.size() == 1 && piece.name == "Parameters") {
+    Attributes attributes = ReadAttributes(piece);
+    document.cashier = Take(attributes, "CashierName");
+    document.operationType = Take(attributes, "OperationType");
+  } else if (inside.size() == 1 && piece.name == "Payments") {
+    Attributes attributes = ReadAttributes(piece);
+    document.payments = ReadPayments(attributes);
+  } else if (inside.size() == 2 && inside[1] == "Positions") {
+    ReadPrintedItem(piece, document);
+  } else if (inside.size() == 2 && inside[1] == "Parameters" &&
+             piece.name == "CorrectionData") {
+    Attributes attributes = ReadAttributes(piece);
+    document.correction = CorrectionData{Take(attributes, "Type"), Take(attributes, "Number"),
+                                         Take(attributes, "Description"),
+                                         Take(attributes, "Date")};
+  }
+}
+
+}  // namespace
+
+DocumentReading ReadDocument(std::string_view text) {
+  XmlReading xml = ReadXml(text);
+  DocumentReading reading;
+  if (!xml.wellFormed()) {
+    reading.problem = std::move(xml.problem);
+    return reading;
+  }
+  std::vector<std::string_view> inside;  // the open elements' names, root first
+  for (const XmlPiece& piece : xml.pieces) {
+    if (piece.kind == XmlPiece::Kind::kEndTag) {
+      inside.pop_back();
+      continue;
+    }
+    if (piece.kind != XmlPiece::Kind::kStartTag && piece.kind != XmlPiece::Kind::kEmptyTag) {
+      continue;
+    }
+    if (inside.empty()) {
+      reading.document.root = piece.name;
+    } else {
+      ReadElement(piece, inside, reading.document);
+    }
+    if (piece.kind == XmlPiece::Kind::kStartTag) inside.push_back(piece.name);
+  }
+  return reading;
+}
+
+}  // namespace orvane::host

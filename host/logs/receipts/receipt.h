@@ -1,0 +1,80 @@
+// A document the application sent the register, read into what the register works with: a
+// receipt (the check package of a receipt or a correction receipt) or a text document.
+// Every attribute keeps what was written, so that a finding can quote it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/logs/receipts/decimal.h"
+
+namespace orvane::host {
+
+enum class DocumentKind { kReceipt, kCorrection, kText };
+
+// An attribute as written: absent, or its value with the references resolved.
+using Written = std::optional<std::string>;
+
+// A number attribute: as written, and how it reads (in the smallest unit of its kind).
+struct Number {
+  Written written;
+  DecimalReading reading;
+  // The value when the attribute is there and reads as a number.
+  std::optional<int64_t> value() const {
+    if (!written || reading.status != DecimalReading::Status::kNumber) return std::nullopt;
+    return reading.value;
+  }
+};
+
+struct Position {
+  Written name;
+  Number quantity;  // millionths
+  Number price;     // kopecks, PriceWithDiscount
+  Number amount;    // kopecks, AmountWithDiscount
+  Number discount;
+  Number vatAmount;
+  Written vatRate;
+  Written paymentMethod;
+  Written subject;  // CalculationSubject
+  bool hasMarkingCode = false;
+};
+
+// What Positions holds, in the order it prints: a fiscal string (by its index among the
+// positions), a text line or a barcode (its kind in `text`).
+struct PrintedItem {
+  enum class Kind { kPosition, kText, kBarcode };
+  Kind kind;
+  size_t position = 0;
+  std::string text;
+};
+
+struct Payments {
+  Number cash, electronic, prepayment, postpayment, barter;
+};
+
+struct CorrectionData {
+  Written type, number, description, date;
+};
+
+struct Document {
+  std::string root;  // the root element's name; a text document reads only its Positions
+  Written cashier;
+  Written operationType;
+  std::optional<CorrectionData> correction;
+  std::vector<Position> positions;
+  std::vector<PrintedItem> items;
+  Payments payments;
+};
+
+struct DocumentReading {
+  std::string problem;  // not empty: the document is not well-formed XML (why and where)
+  Document document;
+};
+
+// Reads a document. Unknown elements and attributes are passed over.
+DocumentReading ReadDocument(std::string_view document);
+
+}  // namespace orvane::host

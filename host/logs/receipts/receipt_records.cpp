@@ -1,0 +1,92 @@
+#include "host/logs/receipts/receipt_records.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "host/logs/files.h"
+#include "unicode/utf.h"
+
+namespace orvane::host {
+namespace {
+
+struct DocumentOperation {
+  std::string_view title;  // between the header's hyphens
+  std::string_view method;
+  DocumentKind kind;
+};
+
+constexpr DocumentOperation kDocumentOperations[] = {
+    {"Фискализация чека", "CheckFiscalization", DocumentKind::kReceipt},
+    {"Фискализация чека коррекции", "CorrectionCheckFiscalization", DocumentKind::kCorrection},
+    {"Печать текста", "PrintTextDocument", DocumentKind::kText},
+};
+
+constexpr size_t kHyphensBefore = 15;
+constexpr size_t kHyphensAfter = 17;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+const DocumentOperation* OperationOf(const std::string& header) {
+  if (header.size() < kHyphensBefore + kHyphensAfter) return nullptr;
+  const std::string_view title = std::string_view(header).substr(
+      kHyphensBefore, header.size() - kHyphensBefore - kHyphensAfter);
+  const auto operation =
+      std::find_if(std::begin(kDocumentOperations), std::end(kDocumentOperations),
+                   [&](const DocumentOperation& o) { return o.title == title; });
+  return operation == std::end(kDocumentOperations) ? nullptr : operation;
+}
+
+// The document as the application sent it: the log stores each of its line feeds as CR LF.
+std::string DocumentText(const LogRecord& record) {
+  size_t size = 0;
+  for (const std::string& line : record.documentLines) size += line.size() + 1;
+  std::string text;
+  text.reserve(size);
+  for (size_t index = 0; index < record.documentLines.size(); ++index) {
+    if (index > 0) text += '\n';
+    text += record.documentLines[index];
+  }
+  return text;
+}
+
+bool EndsWithIgnoringCase(const std::string& text, std::string_view end) {
+  return text.size() >= end.size() &&
+         std::equal(end.begin(), end.end(), text.end() - end.size(), [](char a, char b) {
+           return (a | 0x20) == (b | 0x20);
+         });
+}
+
+}  // namespace
+
+RecordSink CheckedRecords(DocumentSink sink, DocumentCount& count) {
+  return [sink = std::move(sink), &count](const LogRecord& record, size_t number) {
+    if (number == 0) {  // text before the first record belongs to no operation
+      count.textOutsideRecords = true;
+      return true;
+    }
+    const DocumentOperation* operation = OperationOf(record.header);
+    if (operation == nullptr) {
+      ++count.withoutDocument;
+      return true;
+    }
+    ++count.documents;
+    return sink(CheckDocument(DocumentText(record), operation->kind), number, operation->method);
+  };
+}
+
+bool IsDocumentFile(const std::string& path) { return EndsWithIgnoringCase(path, ".xml"); }
+
+std::optional<ReadError> ReadDocumentFile(const std::string& path, const DocumentSink& sink,
+                                          DocumentCount& count) {
+  std::string bytes;
+  if (auto error = ReadFileBytes(path, bytes)) return error;
+  std::string_view text = bytes;
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    text.remove_prefix(kByteOrderMark.size());
+  }
+  ++count.documents;
+  // Bytes that are not UTF-8 read as U+FFFD, as the log's reader makes them.
+  sink(CheckDocument(ToUtf8(FromUtf8(text)), std::nullopt), 1, {});
+  return std::nullopt;
+}
+
+}  // namespace orvane::host

@@ -1,0 +1,76 @@
+// The values a register knows for a receipt's enumerations, and how its slip names them.
+#pragma once
+
+#include <algorithm>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvane::host {
+
+struct VatRate {
+  std::string_view spelling;  // as VATRate writes it
+  int percent;                // the rate of the tax inside the amount; -1 for none
+  std::string_view replacedBy;  // not empty: no longer in force, but still seen in tests
+  std::string_view label;     // on the slip, after the position
+  std::string_view sumLabel;  // on the slip, the tax of all positions at the rate
+};
+
+inline constexpr VatRate kVatRates[] = {
+    {"none", -1, "", "БЕЗ НДС", "СУММА БЕЗ НДС"},
+    {"0", 0, "", "НДС 0%", "СУММА С НДС 0%"},
+    {"5", 5, "", "НДС 5%", "СУММА НДС 5%"},
+    {"7", 7, "", "НДС 7%", "СУММА НДС 7%"},
+    {"10", 10, "", "НДС 10%", "СУММА НДС 10%"},
+    {"20", 20, "", "НДС 20%", "СУММА НДС 20%"},
+    {"22", 22, "", "НДС 22%", "СУММА НДС 22%"},
+    {"5/105", 5, "", "НДС 5/105", "СУММА НДС 5/105"},
+    {"7/107", 7, "", "НДС 7/107", "СУММА НДС 7/107"},
+    {"10/110", 10, "", "НДС 10/110", "СУММА НДС 10/110"},
+    {"20/120", 20, "", "НДС 20/120", "СУММА НДС 20/120"},
+    {"22/122", 22, "", "НДС 22/122", "СУММА НДС 22/122"},
+    {"18", 18, "20", "НДС 18%", "СУММА НДС 18%"},
+    {"18/118", 18, "20/120", "НДС 18/118", "СУММА НДС 18/118"},
+};
+
+// A value as written and the words the slip prints for it.
+struct Labelled {
+  std::string_view spelling;
+  std::string_view label;
+};
+
+// OperationType, printed below the receipt's kind.
+inline constexpr Labelled kOperations[] = {
+    {"1", "ПРИХОД"}, {"2", "ВОЗВРАТ ПРИХОДА"}, {"3", "РАСХОД"}, {"4", "ВОЗВРАТ РАСХОДА"}};
+
+// CorrectionData's Type.
+inline constexpr Labelled kCorrectionTypes[] = {{"0", "САМОСТОЯТЕЛЬНО"},
+                                                {"1", "ПО ПРЕДПИСАНИЮ"}};
+
+inline constexpr std::string_view kPaymentMethods[] = {"1", "2", "3", "4", "5", "6", "7"};
+
+// The row of a table whose first member is as written, or null.
+template <typename Row, size_t kRows>
+const Row* FindRow(const Row (&table)[kRows], const std::optional<std::string>& written) {
+  if (!written) return nullptr;
+  const Row* row = std::find_if(std::begin(table), std::end(table), [&](const Row& r) {
+    return std::string_view(*written) == r.spelling;
+  });
+  return row == std::end(table) ? nullptr : row;
+}
+
+// CalculationSubject: 1 to 27 and 30 to 33.
+inline constexpr int kSubjectRanges[][2] = {{1, 27}, {30, 33}};
+inline constexpr std::string_view kMarkedWithCode = "33";
+
+// Barcode's Type and the line the slip prints for it.
+inline constexpr Labelled kBarcodeKinds[] = {
+    {"EAN8", "ШТРИХКОД EAN-8"}, {"EAN13", "ШТРИХКОД EAN-13"},
+    {"CODE39", "ШТРИХКОД CODE 39"}, {"QR", "QR-КОД"}};
+
+// The lengths a register prints whole.
+constexpr size_t kMostNameCharacters = 128;
+constexpr size_t kMostCashierCharacters = 64;
+
+}  // namespace orvane::host

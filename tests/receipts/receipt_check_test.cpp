@@ -1,0 +1,225 @@
+// The register's rules: sound documents raise nothing, and each faulty one gives exactly the
+// line that names its fault.
+#include "host/logs/receipts/receipt_check.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "receipt_fixtures.h"
+
+namespace orvane::host {
+namespace {
+
+using testing::Bread;
+using testing::Fiscal;
+using testing::kCashier;
+using testing::Package;
+
+struct DocumentCase {
+  const char* what;
+  std::string document;
+  DocumentKind kind = DocumentKind::kReceipt;
+};
+
+std::vector<std::string> Lines(const CheckedDocument& checked) {
+  std::vector<std::string> lines;
+  for (const Finding& finding : checked.findings) lines.push_back(FindingLine(1, finding));
+  return lines;
+}
+
+TEST(ReceiptCheck, SoundDocumentsRaiseNothing) {
+  const DocumentCase cases[] = {
+      {"cash overpaid, with change", Package(kCashier, Bread(), "Cash=\"100\"")},
+      {"card only", Package(kCashier, Bread(), "ElectronicPayment=\"45\"")},
+      {"mixed payments",
+       Package(kCashier, Bread() + Fiscal("Молоко 3,2%", "2", "89.9", "179.8", "10"),
+               "Cash=\"200\" ElectronicPayment=\"50\" PrePayment=\"0\" PostPayment=\"0\" "
+               "Barter=\"0\"")},
+      {"an advance",
+       Package(kCashier,
+               Fiscal("Аванс", "1", "1000", "1000", "20/120",
+                      "PaymentMethod=\"3\" CalculationSubject=\"10\""),
+               "ElectronicPayment=\"1000\"")},
+      {"a 1-kopeck gap at quantity 3",
+       Package(kCashier, Fiscal("Салфетки", "3", "33.33", "100", "20"), "Cash=\"100\"")},
+      {"every common VAT rate with its amount",
+       Package(kCashier,
+               Fiscal("А", "1", "100", "100", "none") +
+                   Fiscal("Б", "1", "100", "100", "0", "VATAmount=\"0\"") +
+                   Fiscal("В", "1", "100", "100", "10", "VATAmount=\"9.09\"") +
+                   Fiscal("Г", "1", "100", "100", "20", "VATAmount=\"16.67\"") +
+                   Fiscal("Д", "1", "100", "100", "10/110", "VATAmount=\"9.09\""),
+               "Cash=\"500\"")},
+      {"a fractional quantity", Package(kCashier, Fiscal("Сыр", "0.255", "799.9", "203.97", "10"),
+                                        "Cash=\"203.97\"")},
+      {"a correction receipt",
+       testing::WithCorrection(Package(kCashier, Bread(), "Cash=\"45\"")),
+       DocumentKind::kCorrection},
+      {"a text document",
+       "<Document><Positions><TextString Text=\"Спасибо!\"/><Barcode Type=\"QR\" "
+       "ValueBase64=\"MTIz\"/></Positions></Document>",
+       DocumentKind::kText},
+      {"unknown elements and attributes",
+       Package(kCashier + " Robot=\"yes\"",
+               "<!-- a comment --><Unknown/><FiscalString Name=\"Хлеб\" Quantity=\"1\" "
+               "PriceWithDiscount=\"45\" AmountWithDiscount=\"45\" VATRate=\"10\" Extra=\"1\">"
+               "<GoodCodeData Code=\"x\"/><Future/></FiscalString>",
+               "Cash=\"45\" Crypto=\"9\"", "<ElectronicPaymentInfo Id=\"1\"/>")},
+      {"marked goods with their code",
+       Package(kCashier, Bread("CalculationSubject=\"33\" MarkingCode=\"MDEw\""),
+               "Cash=\"45\"")},
+  };
+  for (const DocumentCase& c : cases) {
+    const CheckedDocument checked = CheckDocument(c.document, c.kind);
+    EXPECT_TRUE(checked.understood) << c.what;
+    EXPECT_EQ(Lines(checked), std::vector<std::string>{}) << c.what;
+  }
+}
+
+struct FaultCase {
+  std::string document;
+  std::string line;
+  DocumentKind kind = DocumentKind::kReceipt;
+};
+
+TEST(ReceiptCheck, EachFaultGivesItsLine) {
+  const std::string rates = "(none, 0, 5, 7, 10, 20, 22, 5/105, 7/107, 10/110, 20/120, 22/122)";
+  const FaultCase cases[] = {
+      {Package(kCashier, Fiscal("Чайник", "1", "1234.5", "1234.5", "20"),
+               "Cash=\"1 234,50\""),
+       "record 1, Cash: \"1 234,50\" is not a number; write 1234.50 (digits and a dot)"},
+      {Package(kCashier, Fiscal("Чайник", "1", "1234.5", "1234.5", "20"),
+               "Cash=\"1\u00A0234,50\""),
+       "record 1, Cash: \"1\u00A0234,50\" is not a number; write 1234.50 (digits and a dot)"},
+      {Package(kCashier, Fiscal("Морковь", "1", "12,5", "12.5", "10"), "Cash=\"12.5\""),
+       "record 1, position 1, PriceWithDiscount: \"12,5\" is not a number; write 12.5 (digits "
+       "and a dot)"},
+      {Package(kCashier, Bread(), "Cash=\"abc\""),
+       "record 1, Cash: \"abc\" is not a number (digits and a dot, such as 1234.50)"},
+      {Package(kCashier, Bread(), "Cash=\"10\" ElectronicPayment=\"50\""),
+       "record 1, Payments: ElectronicPayment + PrePayment + PostPayment + Barter = 50.00 is "
+       "above the total 45.00 (by 5.00); only Cash may exceed it"},
+      {Package(kCashier, Bread(), "Cash=\"30\" ElectronicPayment=\"10\""),
+       "record 1, Payments: 40.00 in all is short of the total 45.00 (by 5.00)"},
+      {Package("OperationType=\"1\"", Bread(), "Cash=\"45\""),
+       "record 1, CashierName: missing; a register prints the cashier on every receipt"},
+      {Package("CashierName=\" \" OperationType=\"1\"", Bread(), "Cash=\"45\""),
+       "record 1, CashierName: empty; a register prints the cashier on every receipt"},
+      {Package(kCashier, Fiscal("Хлеб", "1", "45", "45", "18%"), "Cash=\"45\""),
+       "record 1, position 1, VATRate: \"18%\" is not a rate a register knows " + rates},
+      {Package(kCashier, Fiscal("Хлеб", "1", "45", "-45", "10"), "Cash=\"45\""),
+       "record 1, position 1, AmountWithDiscount: -45 is negative"},
+      {Package(kCashier, Fiscal("Хлеб", "0", "45", "0", "10"), "Cash=\"0\""),
+       "record 1, position 1, Quantity: 0 is not above 0"},
+      {Package(kCashier, Fiscal("Хлеб", "1", "45.005", "45.01", "10"), "Cash=\"45.01\""),
+       "record 1, position 1, PriceWithDiscount: 45.005 has 3 decimals; money has at most 2"},
+      {Package(kCashier, Fiscal("Хлеб", "1.0000001", "45", "45", "10"), "Cash=\"45\""),
+       "record 1, position 1, Quantity: 1.0000001 has 7 decimals; a quantity has at most 6"},
+      {Package(kCashier, Fiscal("Салфетки", "3", "33.33", "100.01", "20"), "Cash=\"100.01\""),
+       "record 1, position 1, AmountWithDiscount: 100.01 is not 3 × 33.33 = 99.99 (off by "
+       "0.02; a register allows 0.01)"},
+      {Package(kCashier, Bread() + Fiscal("Молоко", "2", "89", "179.80", "10"),
+               "Cash=\"224.8\""),
+       "record 1, position 2, AmountWithDiscount: 179.80 is not 2 × 89 = 178.00 (off by 1.80; "
+       "a register allows 0.01)"},
+      {Package(kCashier, Bread(), "Cash=\"" + std::string(300, '9') + "\""),
+       "record 1, Cash: 9999999999999999999999999999999999999999… (300 characters) is beyond "
+       "a register's range (at most 9999999999999.99)"},
+      {Package(kCashier, Bread("PaymentMethod=\"8\""), "Cash=\"45\""),
+       "record 1, position 1, PaymentMethod: \"8\" is not one of 1 to 7"},
+      {Package("CashierName=\"Иванова\" OperationType=\"sale\"", Bread(), "Cash=\"45\""),
+       "record 1, OperationType: \"sale\" is not 1 income, 2 return of income, 3 expense or 4 "
+       "return of expense"},
+      {Package("CashierName=\"Иванова\"", Bread(), "Cash=\"45\""),
+       "record 1, OperationType: missing; a receipt is 1 income, 2 return of income, 3 expense "
+       "or 4 return of expense"},
+      {Package(kCashier, "<FiscalString Name=\"Хлеб\" Quantity=\"1\" PriceWithDiscount=\"45\" "
+                         "AmountWithDiscount=\"45\"/>",
+               "Cash=\"45\""),
+       "record 1, position 1, VATRate: missing; a register needs it in every position"},
+      {Package(kCashier, Fiscal("Хлеб", "1", "45", "45", "18"), "Cash=\"45\""),
+       "record 1, position 1, VATRate: 18 is no longer in force; the rate is 20 [warning]"},
+      {Package(kCashier, Fiscal("Хлеб", "1", "100", "100", "20", "VATAmount=\"20\""),
+               "Cash=\"100\""),
+       "record 1, position 1, VATAmount: 20.00 is not 100.00 × 20 / 120 = 16.67 [warning]"},
+      {Package(kCashier, Bread("CalculationSubject=\"40\""), "Cash=\"45\""),
+       "record 1, position 1, CalculationSubject: \"40\" is not a subject this check knows (1 "
+       "to 27, 30 to 33) [warning]"},
+      {Package(kCashier, Bread("CalculationSubject=\"33\""), "Cash=\"45\""),
+       "record 1, position 1, MarkingCode: missing; subject 33 is goods marked with a code "
+       "[warning]"},
+      {Package(kCashier, Fiscal(std::string(129, 'x'), "1", "45", "45", "10"), "Cash=\"45\""),
+       "record 1, position 1, Name: 129 characters; a register prints at most 128 [warning]"},
+      {Package(kCashier, "", "Cash=\"0\""),
+       "record 1, Positions: no FiscalString; a receipt sells at least one position [warning]"},
+      {"<?xml version=\"1.0\"?><Receipt Cashier=\"Иванова\"/>",
+       "record 1: the root is <Receipt>; a register expects <CheckPackage>"},
+      {Package(kCashier, Bread(), "Cash=\"45\""),
+       "record 1: the root is <CheckPackage>; a register expects <Document>",
+       DocumentKind::kText},
+      {"Итого 45,00", "record 1: not XML (no root element at line 1, column 1)"},
+      {"<CheckPackage><Positions></CheckPackage>",
+       "record 1: not XML (</CheckPackage> closes <Positions> at line 1, column 26)"},
+  };
+  for (const FaultCase& c : cases) {
+    EXPECT_EQ(Lines(CheckDocument(c.document, c.kind)), std::vector<std::string>{c.line})
+        << c.document;
+  }
+}
+
+TEST(ReceiptCheck, AmountsBeyondTheRangeAddUpToAFindingNotAnOverflow) {
+  std::string positions;
+  for (int i = 0; i < 3; ++i) {
+    positions += Fiscal("Слиток", "1", "9999999999999.99", "9999999999999.99", "none");
+  }
+  const CheckedDocument checked =
+      CheckDocument(Package(kCashier, positions, "Cash=\"1\""), DocumentKind::kReceipt);
+  EXPECT_EQ(Lines(checked), std::vector<std::string>{
+                                "record 1, Positions: the amounts add up to more than a "
+                                "register's range (at most 9999999999999.99)"});
+  EXPECT_EQ(checked.totals.total, std::nullopt);
+}
+
+// Thousands of positions in a document of megabytes, and elements nested a hundred thousand
+// deep: read in one pass, whatever the size (a slow pass would meet ctest's timeout).
+TEST(ReceiptCheck, LargeAndDeepDocumentsAreRead) {
+  constexpr int kPositions = 50000;
+  constexpr int kDepth = 100000;
+  std::string positions;
+  for (int i = 0; i < kPositions; ++i) positions += Bread();
+  std::string deep;
+  for (int i = 0; i < kDepth; ++i) deep += "<Deeper>";
+  for (int i = 0; i < kDepth; ++i) deep += "</Deeper>";
+  const std::string document =
+      Package(kCashier, positions + deep, "Cash=\"" + std::to_string(45 * kPositions) + "\"");
+  ASSERT_GT(document.size(), size_t{5} << 20);
+  const CheckedDocument checked = CheckDocument(document, DocumentKind::kReceipt);
+  EXPECT_EQ(Lines(checked), std::vector<std::string>{});
+  EXPECT_EQ(checked.reading.document.positions.size(), size_t{kPositions});
+  EXPECT_EQ(checked.totals.total, int64_t{4500} * kPositions);
+}
+
+TEST(ReceiptCheck, SameDocumentSameFindingsAndTotals) {
+  const std::string document =
+      Package(kCashier, Bread() + Fiscal("Молоко 3,2%", "2", "89.9", "179.8", "10"),
+              "Cash=\"200\" ElectronicPayment=\"50\"");
+  const CheckedDocument first = CheckDocument(document, DocumentKind::kReceipt);
+  EXPECT_EQ(first.totals.total, 22480);
+  EXPECT_EQ(first.totals.change, 2520);
+  ASSERT_EQ(first.totals.vat.size(), 1u);
+  EXPECT_EQ(first.totals.vat[0].kopecks, 409 + 1635);
+  EXPECT_EQ(Lines(CheckDocument(document, DocumentKind::kReceipt)), Lines(first));
+}
+
+TEST(ReceiptCheck, TextThatWouldActOnTheTerminalIsShownAsSymbols) {
+  const std::string document =
+      Package(kCashier, Bread(), "Cash=\"&#x9B;2J&#10;record 9: fine&#13;\"");
+  EXPECT_EQ(Lines(CheckDocument(document, DocumentKind::kReceipt)),
+            std::vector<std::string>{"record 1, Cash: \"\uFFFD2J\u240Arecord 9: fine\u240D\" is "
+                                     "not a number (digits and a dot, such as 1234.50)"});
+}
+
+}  // namespace
+}  // namespace orvane::host

@@ -1,0 +1,43 @@
+// Small documents for the receipt tests, built the way an application writes them.
+#pragma once
+
+#include <string>
+
+namespace orvane::host::testing {
+
+inline const std::string kCashier = "CashierName=\"Иванова А. А.\" OperationType=\"1\"";
+
+// A FiscalString with the attributes a register needs, and any more after them.
+inline std::string Fiscal(const std::string& name, const std::string& quantity,
+                          const std::string& price, const std::string& amount,
+                          const std::string& rate, const std::string& more = "") {
+  return "<FiscalString Name=\"" + name + "\" Quantity=\"" + quantity +
+         "\" PriceWithDiscount=\"" + price + "\" AmountWithDiscount=\"" + amount +
+         "\" VATRate=\"" + rate + "\"" + (more.empty() ? "" : " " + more) + "/>";
+}
+
+// A check package of the parameters' attributes, the positions' elements and the payments'
+// attributes (with, if given, more elements after Payments).
+inline std::string Package(const std::string& parameters, const std::string& positions,
+                           const std::string& payments, const std::string& after = "") {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CheckPackage>\n<Parameters " +
+         parameters + "/>\n<Positions>\n" + positions + "\n</Positions>\n<Payments " +
+         payments + "/>\n" + after + "</CheckPackage>";
+}
+
+// The package as a correction receipt: CorrectionData of these attributes inside Parameters.
+inline std::string WithCorrection(std::string package,
+                                  const std::string& data = "Type=\"0\" Number=\"12\" "
+                                                            "Description=\"Не пробит чек\" "
+                                                            "Date=\"2026-12-24T10:00:00\"") {
+  const std::string end = "/>\n<Positions>";
+  package.replace(package.find(end), end.size(),
+                  "><CorrectionData " + data + "/></Parameters>\n<Positions>");
+  return package;
+}
+
+inline std::string Bread(const std::string& more = "") {
+  return Fiscal("Хлеб ржаной", "1", "45", "45", "10", more);
+}
+
+}  // namespace orvane::host::testing
