@@ -33,6 +33,14 @@ std::optional<int16_t> ParseInt16(const std::string& digits) {
 
 }  // namespace
 
+std::optional<size_t> ParseWholeNumber(const std::string& digits) {
+  size_t number = 0;
+  const char* end = digits.data() + digits.size();
+  const auto [stop, status] = std::from_chars(digits.data(), end, number);
+  if (digits.empty() || status != std::errc() || stop != end) return std::nullopt;
+  return number;
+}
+
 Variant Argument::ToVariant() {
   switch (type) {
     case kBool:

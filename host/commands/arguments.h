@@ -30,4 +30,7 @@ struct Argument {
 // failure for a file that cannot be read.
 std::optional<CommandError> ParseArgument(const std::string& spelling, Argument& argument);
 
+// A whole number an option takes (a count, a width): digits only, or none.
+std::optional<size_t> ParseWholeNumber(const std::string& digits);
+
 }  // namespace orvane::host

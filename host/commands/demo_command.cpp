@@ -7,9 +7,11 @@
 #include <system_error>
 
 #include "host/commands/component_run.h"
+#include "host/logs/files.h"
 #include "host/logs/log_records.h"
 #include "host/logs/log_stream.h"
 #include "host/platform/values.h"
+#include "unicode/utf.h"
 
 namespace orvane::host {
 namespace {
@@ -75,17 +77,12 @@ std::vector<DemoStep> CashierSession(const std::string& logPath) {
   };
 }
 
-// The first line of a text, cut to a few characters (UTF-8 continuation bytes do not count).
+// The first line of a text, cut to a few characters.
 std::string Shortened(const std::string& text) {
-  std::string shown;
-  size_t characters = 0;
-  for (char byte : text) {
-    const bool continuation = (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
-    if (byte == '\n' || (!continuation && characters == kShownCharacters)) return shown + "…";
-    if (!continuation) ++characters;
-    shown += byte;
-  }
-  return shown;
+  const std::string_view line = std::string_view(text).substr(0, text.find('\n'));
+  const size_t cut = CodePointOffset(line, kShownCharacters);
+  if (cut == text.size()) return text;
+  return std::string(line.substr(0, cut)) + "…";
 }
 
 // A copied value area keeps all its bytes, so any write into it shows.
@@ -166,10 +163,8 @@ std::optional<CommandError> PrepareLog(const std::vector<std::string>& arguments
 // The records appended past `offset`: earlier runs' records stay in the file untouched.
 std::optional<CommandError> PrintAppendedRecords(const fs::path& log, uintmax_t offset,
                                                  std::ostream& out) {
-  // A FIFO in the log's place has taken no record, and opening it to read would wait for a
-  // writer that never comes.
-  std::error_code status;
-  if (fs::exists(log, status) && !fs::is_regular_file(log, status)) {
+  // A FIFO in the log's place has taken no record, and reading it would wait for a writer.
+  if (NamesSpecialFile(log.u8string())) {
     return CommandError{kExitFailure, "cannot read back " + log.u8string() +
                                           ": it is not a plain file (a FIFO or a device)"};
   }

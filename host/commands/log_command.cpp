@@ -1,9 +1,9 @@
 #include "host/commands/log_command.h"
 
-#include <charconv>
 #include <cstdlib>
 #include <optional>
 
+#include "host/commands/arguments.h"
 #include "host/commands/command_error.h"
 #include "host/commands/command_line.h"
 #include "host/commands/follow_loop.h"
@@ -22,14 +22,6 @@ struct LogRequest {
   LogView view;
 };
 
-std::optional<size_t> ParseCount(const std::string& digits) {
-  size_t count = 0;
-  const char* end = digits.data() + digits.size();
-  const auto [stop, status] = std::from_chars(digits.data(), end, count);
-  if (digits.empty() || status != std::errc() || stop != end) return std::nullopt;
-  return count;
-}
-
 std::optional<CommandError> ParseRequest(const std::vector<std::string>& words,
                                          LogRequest& request) {
   const auto usage = [](const std::string& why) {
@@ -46,7 +38,7 @@ std::optional<CommandError> ParseRequest(const std::vector<std::string>& words,
       request.fromEnd = true;
     } else if (word == "--last") {
       if (i + 1 == words.size()) return usage("--last needs a number of records");
-      request.last = ParseCount(words[++i]);
+      request.last = ParseWholeNumber(words[++i]);
       if (!request.last) return usage("--last takes a whole number, not " + words[i]);
     } else if (word.size() > 1 && word[0] == '-') {
       return usage("unknown option " + word + " for log");

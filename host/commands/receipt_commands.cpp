@@ -1,8 +1,8 @@
 #include "host/commands/receipt_commands.h"
 
-#include <charconv>
 #include <optional>
 
+#include "host/commands/arguments.h"
 #include "host/commands/command_error.h"
 #include "host/commands/follow_loop.h"
 #include "host/logs/log_follow.h"
@@ -54,13 +54,8 @@ struct Tally {
 };
 
 std::optional<size_t> ParseWidth(const std::string& digits) {
-  size_t width = 0;
-  const char* end = digits.data() + digits.size();
-  const auto [stop, status] = std::from_chars(digits.data(), end, width);
-  if (digits.empty() || status != std::errc() || stop != end || width < kNarrowestSlip ||
-      width > kWidestSlip) {
-    return std::nullopt;
-  }
+  const std::optional<size_t> width = ParseWholeNumber(digits);
+  if (!width || *width < kNarrowestSlip || *width > kWidestSlip) return std::nullopt;
   return width;
 }
 

@@ -19,6 +19,13 @@ std::optional<ReadError> OpenFile(const std::string& path, std::ifstream& file) 
   return std::nullopt;
 }
 
+bool NamesSpecialFile(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code status;
+  const fs::file_status type = fs::status(fs::u8path(path), status);
+  return fs::exists(type) && !fs::is_regular_file(type) && !fs::is_directory(type);
+}
+
 std::optional<ReadError> ReadFileBytes(const std::string& path, std::string& bytes) {
   std::ifstream file;
   if (auto error = OpenFile(path, file)) return error;

@@ -13,6 +13,11 @@ namespace orvane::host {
 // cannot be read.
 std::optional<ReadError> OpenFile(const std::string& path, std::ifstream& file);
 
+// Whether a UTF-8 path names a FIFO, a device or a socket: opening one to read may wait for a
+// writer that never comes, and it has no end to read from. False for a plain file, a folder
+// or nothing at all, which OpenFile tells apart.
+bool NamesSpecialFile(const std::string& path);
+
 // The bytes of the file at a UTF-8 path, or the error that says why it cannot be read.
 std::optional<ReadError> ReadFileBytes(const std::string& path, std::string& bytes);
 

@@ -28,28 +28,35 @@ bool IsHeaderLine(std::string_view line) {
          TrailingHyphens(line) == kHyphensAfter;
 }
 
+std::string_view HeaderTitle(std::string_view header) {
+  if (header.size() < kHyphensBefore + kHyphensAfter) return {};
+  return header.substr(kHyphensBefore, header.size() - kHyphensBefore - kHyphensAfter);
+}
+
+std::string DocumentText(const LogRecord& record) {
+  size_t size = 0;
+  for (const std::string& line : record.documentLines) size += line.size() + 1;
+  std::string text;
+  text.reserve(size);
+  for (size_t index = 0; index < record.documentLines.size(); ++index) {
+    if (index > 0) text += '\n';
+    text += record.documentLines[index];
+  }
+  return text;
+}
+
 namespace {
 
 void PrintDocumentLine(std::string_view line, std::ostream& out) {
   out << kDocumentMargin << (line.empty() ? "" : " ") << VisibleText(line) << "\n";
 }
 
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) {
-    if (&line != &lines.front()) text += '\n';
-    text += line;
-  }
-  return text;
-}
-
 // The document laid out when it is XML; otherwise as written, below a note that says why not.
-void PrintDocumentAsXml(const std::vector<std::string>& lines, const LogView& view,
-                        std::ostream& out) {
-  const XmlReading reading = ReadXml(Joined(lines));
+void PrintDocumentAsXml(const LogRecord& record, const LogView& view, std::ostream& out) {
+  const XmlReading reading = ReadXml(DocumentText(record));
   if (!reading.wellFormed()) {
     out << "  ! not XML (" << VisibleText(reading.problem) << "), shown as written\n";
-    for (const std::string& line : lines) PrintDocumentLine(line, out);
+    for (const std::string& line : record.documentLines) PrintDocumentLine(line, out);
     return;
   }
   const size_t margin = kDocumentMargin.size() + 1;
@@ -68,7 +75,7 @@ void PrintLogRecord(const LogRecord& record, size_t number, const LogView& view,
         << VisibleText(record.header) << "\n";
   }
   if (view.xml && !record.header.empty() && !record.documentLines.empty()) {
-    PrintDocumentAsXml(record.documentLines, view, out);
+    PrintDocumentAsXml(record, view, out);
     return;
   }
   for (const std::string& line : record.documentLines) PrintDocumentLine(line, out);

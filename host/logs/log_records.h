@@ -18,6 +18,12 @@ struct LogRecord {
 // A header is a line of 15 hyphens, a title and 17 hyphens; the lines up to the next header
 // are the record's document.
 bool IsHeaderLine(std::string_view line);
+// The title between a header's hyphens; empty for a line too short to be a header.
+std::string_view HeaderTitle(std::string_view header);
+
+// The record's document as the application sent it: its lines joined by line feeds, which
+// the log stores as CR LF.
+std::string DocumentText(const LogRecord& record);
 
 // How records are shown: as written, or with documents that are XML laid out for reading,
 // `width` columns wide (0: lines as long as they come).

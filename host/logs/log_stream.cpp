@@ -230,13 +230,11 @@ std::optional<ReadError> ReadLogRecords(const std::string& path, const RecordSin
 
 std::optional<ReadError> ReadLastLogRecords(const std::string& path, size_t count,
                                             const RecordSink& sink, size_t largestRecord) {
-  // A FIFO would block the opening, and neither it nor a device has an end to read from.
-  std::error_code status;
-  const fs::path name = fs::u8path(path);
-  if (fs::exists(name, status) && !fs::is_regular_file(name, status) &&
-      !fs::is_directory(name, status)) {
+  if (NamesSpecialFile(path)) {
     return CannotRead(path, "it is not a file that can be read from its end");
   }
+  std::error_code status;
+  const fs::path name = fs::u8path(path);
   std::ifstream file;
   if (auto error = OpenFile(path, file)) return error;
   const uint64_t size = fs::file_size(name, status);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "unicode/utf.h"
+
 namespace orvane::host {
 namespace {
 
@@ -16,22 +18,6 @@ constexpr size_t kDeepestIndentedLevel = 32;
 constexpr size_t kContinuationIndent = 4;
 // Below this width wrapping would leave almost nothing on each line, so lines are not wrapped.
 constexpr size_t kNarrowestWrap = 20;
-
-bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-size_t Columns(std::string_view text) {
-  return static_cast<size_t>(
-      std::count_if(text.begin(), text.end(), [](char c) { return !IsContinuationByte(c); }));
-}
-
-// The bytes of the first `columns` characters of `text`.
-size_t BytesOfColumns(std::string_view text, size_t columns) {
-  size_t at = 0;
-  for (size_t seen = 0; at < text.size(); ++at) {
-    if (!IsContinuationByte(text[at]) && seen++ == columns) break;
-  }
-  return at;
-}
 
 // Split at single spaces, so that joining with single spaces gives the text back.
 Words SplitAtSpaces(std::string_view text) {
@@ -153,7 +139,7 @@ class Layout {
       blank = true;
     };
     for (std::string_view word : words) {
-      size_t columns = Columns(word);
+      size_t columns = CodePointCount(word);
       if (!blank) {
         if (width_ != 0 && used + 1 + columns > width_) {
           breakLine();
@@ -166,12 +152,12 @@ class Layout {
       // at its last space that fits, else where the line ends. A line never starts full
       // (the indent is at most half the width), so each cut takes at least one character.
       while (width_ != 0 && used + columns > width_) {
-        const size_t cut = BytesOfColumns(word, width_ - used);
+        const size_t cut = CodePointOffset(word, width_ - used);
         const size_t space = word.substr(0, cut).rfind(' ');
         const bool atSpace = space != std::string_view::npos && space > 0;
         const std::string_view taken = word.substr(0, atSpace ? space : cut);
         line += taken;
-        columns -= Columns(taken) + (atSpace ? 1 : 0);
+        columns -= CodePointCount(taken) + (atSpace ? 1 : 0);
         word.remove_prefix(taken.size() + (atSpace ? 1 : 0));
         breakLine();
       }

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "host/logs/files.h"
+#include "host/logs/log_records.h"
 #include "unicode/utf.h"
 
 namespace orvane::host {
@@ -21,31 +22,14 @@ constexpr DocumentOperation kDocumentOperations[] = {
     {"Печать текста", "PrintTextDocument", DocumentKind::kText},
 };
 
-constexpr size_t kHyphensBefore = 15;
-constexpr size_t kHyphensAfter = 17;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 const DocumentOperation* OperationOf(const std::string& header) {
-  if (header.size() < kHyphensBefore + kHyphensAfter) return nullptr;
-  const std::string_view title = std::string_view(header).substr(
-      kHyphensBefore, header.size() - kHyphensBefore - kHyphensAfter);
+  const std::string_view title = HeaderTitle(header);
   const auto operation =
       std::find_if(std::begin(kDocumentOperations), std::end(kDocumentOperations),
                    [&](const DocumentOperation& o) { return o.title == title; });
   return operation == std::end(kDocumentOperations) ? nullptr : operation;
-}
-
-// The document as the application sent it: the log stores each of its line feeds as CR LF.
-std::string DocumentText(const LogRecord& record) {
-  size_t size = 0;
-  for (const std::string& line : record.documentLines) size += line.size() + 1;
-  std::string text;
-  text.reserve(size);
-  for (size_t index = 0; index < record.documentLines.size(); ++index) {
-    if (index > 0) text += '\n';
-    text += record.documentLines[index];
-  }
-  return text;
 }
 
 bool EndsWithIgnoringCase(const std::string& text, std::string_view end) {
