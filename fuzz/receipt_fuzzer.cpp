@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "host/logs/log_stream.h"
-#include "host/logs/receipts/receipt_json.h"
-#include "host/logs/receipts/receipt_records.h"
-#include "host/logs/receipts/receipt_slip.h"
+#include "host/receipts/receipt_json.h"
+#include "host/receipts/receipt_records.h"
+#include "host/receipts/receipt_slip.h"
 #include "unicode/utf.h"
 
 namespace orvane::fuzz {

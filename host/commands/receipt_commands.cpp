@@ -7,9 +7,9 @@
 #include "host/commands/follow_loop.h"
 #include "host/logs/log_follow.h"
 #include "host/logs/log_stream.h"
-#include "host/logs/receipts/receipt_json.h"
-#include "host/logs/receipts/receipt_records.h"
-#include "host/logs/receipts/receipt_slip.h"
+#include "host/receipts/receipt_json.h"
+#include "host/receipts/receipt_records.h"
+#include "host/receipts/receipt_slip.h"
 
 namespace orvane::host {
 namespace {

@@ -1,6 +1,6 @@
 // Money and quantities read exactly, however they are written, and rounded as a register
 // rounds.
-#include "host/logs/receipts/decimal.h"
+#include "host/receipts/decimal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The register's rules: sound documents raise nothing, and each faulty one gives exactly the
 // line that names its fault.
-#include "host/logs/receipts/receipt_check.h"
+#include "host/receipts/receipt_check.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Slips compared whole: what a customer would get for the document, at the driver's width
 // and at a narrow one, with long names wrapped between words.
-#include "host/logs/receipts/receipt_slip.h"
+#include "host/receipts/receipt_slip.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/logs/receipts/receipt.h"
+#include "host/receipts/receipt.h"
 
 #include <utility>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/logs/receipts/receipt_check.h"
+#include "host/receipts/receipt_check.h"
 
 namespace orvane::host {
 

@@ -10,7 +10,7 @@
 
 #include "host/logs/log_stream.h"
 #include "host/logs/read_error.h"
-#include "host/logs/receipts/receipt_check.h"
+#include "host/receipts/receipt_check.h"
 
 namespace orvane::host {
 

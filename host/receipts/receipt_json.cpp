@@ -1,4 +1,4 @@
-#include "host/logs/receipts/receipt_json.h"
+#include "host/receipts/receipt_json.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "host/logs/receipts/decimal.h"
+#include "host/receipts/decimal.h"
 
 namespace orvane::host {
 namespace {

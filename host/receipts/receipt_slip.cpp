@@ -1,9 +1,9 @@
-#include "host/logs/receipts/receipt_slip.h"
+#include "host/receipts/receipt_slip.h"
 
 #include <algorithm>
 #include <iterator>
 
-#include "host/logs/receipts/receipt_values.h"
+#include "host/receipts/receipt_values.h"
 #include "host/logs/visible_text.h"
 #include "unicode/utf.h"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/logs/receipts/decimal.h"
+#include "host/receipts/decimal.h"
 
 namespace orvane::host {
 

@@ -1,10 +1,10 @@
-#include "host/logs/receipts/receipt_check.h"
+#include "host/receipts/receipt_check.h"
 
 #include <algorithm>
 #include <charconv>
 #include <iterator>
 
-#include "host/logs/receipts/receipt_values.h"
+#include "host/receipts/receipt_values.h"
 #include "host/logs/visible_text.h"
 #include "unicode/utf.h"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/logs/receipts/receipt.h"
+#include "host/receipts/receipt.h"
 
 namespace orvane::host {
 

@@ -1,4 +1,4 @@
-#include "host/logs/receipts/receipt_records.h"
+#include "host/receipts/receipt_records.h"
 
 #include <algorithm>
 #include <iterator>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/logs/receipts/receipt_check.h"
+#include "host/receipts/receipt_check.h"
 
 namespace orvane::host {
 
