@@ -11,6 +11,11 @@ namespace orvane::host {
 std::vector<std::string> Utf8Arguments(int argc, char** argv);
 // Makes the console show the UTF-8 the host prints.
 void UseUtf8Output();
+
+enum class StandardStream { kOutput, kError };
+// Writes UTF-8 bytes to standard output or error, whole; false when the stream refuses them
+// (a full disk, a closed pipe).
+bool WriteStandard(StandardStream stream, const char* bytes, size_t size);
 // The width of the terminal standard output goes to, in columns; 0 when it goes elsewhere.
 size_t TerminalColumns();
 

@@ -1,6 +1,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "host/commands/command_line.h"
 
 namespace orvane::host {
@@ -12,6 +14,18 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
 
 // The terminal takes UTF-8 as it is.
 void UseUtf8Output() {}
+
+bool WriteStandard(StandardStream stream, const char* bytes, size_t size) {
+  const int descriptor = stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO;
+  while (size > 0) {
+    const ssize_t written = write(descriptor, bytes, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
 
 size_t TerminalColumns() {
   winsize size{};

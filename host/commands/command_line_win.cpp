@@ -21,6 +21,19 @@ std::vector<std::string> Utf8Arguments(int, char**) {
 
 void UseUtf8Output() { SetConsoleOutputCP(CP_UTF8); }
 
+bool WriteStandard(StandardStream stream, const char* bytes, size_t size) {
+  const HANDLE handle =
+      GetStdHandle(stream == StandardStream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+  while (size > 0) {
+    DWORD written = 0;
+    const DWORD piece = static_cast<DWORD>(size < (1u << 30) ? size : (1u << 30));
+    if (!WriteFile(handle, bytes, piece, &written, nullptr) || written == 0) return false;
+    bytes += written;
+    size -= written;
+  }
+  return true;
+}
+
 // Fails, giving 0, when standard output is not a console.
 size_t TerminalColumns() {
   CONSOLE_SCREEN_BUFFER_INFO console{};

@@ -1,7 +1,7 @@
 // orvane-host: plays the platform against a component library from the command line.
 #include <algorithm>
 #include <cstdint>
-#include <iostream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,6 +13,7 @@
 #include "host/commands/info.h"
 #include "host/commands/log_command.h"
 #include "host/commands/receipt_commands.h"
+#include "host/commands/standard_stream.h"
 
 namespace {
 
@@ -31,10 +32,19 @@ constexpr char kUsage[] =
 constexpr char kVersions[] = "orvane-host " ORVANE_HOST_VERSION
                              ", built beside the component " ORVANE_COMPONENT_VERSION "\n";
 
+// Standard error goes out at once, each line as it is written.
+struct StandardStreams {
+  StandardStreamBuffer outBuffer{StandardStream::kOutput};
+  StandardStreamBuffer errBuffer{StandardStream::kError};
+  std::ostream out{&outBuffer};
+  std::ostream err{&errBuffer};
+  StandardStreams() { err.setf(std::ios::unitbuf); }
+};
+
 // A usage or the versions, written whole or failed with one line.
-int PrintText(const char* text) {
-  std::cout << text;
-  return std::cout.flush() ? kExitSuccess : ReportError(OutputFailed(), std::cerr);
+int PrintText(const char* text, StandardStreams& streams) {
+  streams.out << text;
+  return streams.out.flush() ? kExitSuccess : ReportError(OutputFailed(), streams.err);
 }
 
 struct Command {
@@ -66,8 +76,8 @@ bool AsksForHelp(const std::vector<std::string>& words) {
                      [](const std::string& word) { return word == "--help" || word == "-h"; });
 }
 
-int UsageError(const std::string& message) {
-  return ReportError({kExitUsage, message}, std::cerr);
+int UsageError(const std::string& message, std::ostream& err) {
+  return ReportError({kExitUsage, message}, err);
 }
 
 }  // namespace
@@ -75,24 +85,28 @@ int UsageError(const std::string& message) {
 int main(int argc, char** argv) {
   const std::vector<std::string> words = Utf8Arguments(argc, argv);
   UseUtf8Output();
-  if (words.size() < 2) return UsageError("no command given (try orvane-host --help)");
+  StandardStreams streams;
+  std::ostream& out = streams.out;
+  std::ostream& err = streams.err;
+  if (words.size() < 2) return UsageError("no command given (try orvane-host --help)", err);
   const std::string& name = words[1];
-  if (name == "--help" || name == "-h") return PrintText(kUsage);
-  if (name == "--version") return PrintText(kVersions);
+  if (name == "--help" || name == "-h") return PrintText(kUsage, streams);
+  if (name == "--version") return PrintText(kVersions, streams);
   std::vector<std::string> arguments(words.begin() + 2, words.end());
   for (const Command& command : kCommands) {
     if (name != command.name) continue;
-    if (AsksForHelp(arguments)) return PrintText(command.usage);
+    if (AsksForHelp(arguments)) return PrintText(command.usage, streams);
     if (arguments.size() < command.fewestArguments || arguments.size() > command.mostArguments) {
       return UsageError("wrong number of arguments for " + name + " (see orvane-host " + name +
-                        " --help)");
+                            " --help)",
+                        err);
     }
     if (command.namesLibrary) {
-      if (auto error = LibraryToLoad(arguments[0])) return ReportError(*error, std::cerr);
+      if (auto error = LibraryToLoad(arguments[0])) return ReportError(*error, err);
     }
-    const int code = command.run(arguments, std::cout, std::cerr);
-    if (!std::cout.flush() && code == kExitSuccess) return ReportError(OutputFailed(), std::cerr);
+    const int code = command.run(arguments, out, err);
+    if (!out.flush() && code == kExitSuccess) return ReportError(OutputFailed(), err);
     return code;
   }
-  return UsageError("unknown command " + name + " (try orvane-host --help)");
+  return UsageError("unknown command " + name + " (try orvane-host --help)", err);
 }
