@@ -6,9 +6,12 @@
 //   started  the script writes one byte once it holds the document, and keeps the FIFO open
 //            until it ends. Its end of file ends the wait, however the terminal runs the
 //            command: some hand it to a server process and return at once.
-//   host     the component holds it open for the whole echo. The script watches it: when it
-//            closes (the echo is over, or the host was killed) the script ends, and with it
-//            the window.
+//   host     the component holds it open for the whole echo, with one line in it. The script
+//            reads that line first: its end of file instead says the host is gone. Then the
+//            script watches the FIFO: when it closes (the echo is over, or the host was
+//            killed) the script ends, and with it the window.
+// The script removes the folder on every way out, so that a host killed while its terminal
+// was still starting leaves nothing behind.
 #include "trace/console_window_posix.h"
 
 #include <dirent.h>
@@ -20,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -39,17 +43,31 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// $1 the document's file, $2 the prompt, $3 the FIFO started, $4 the FIFO host. A background
-// subshell of a shell without job control ignores Ctrl+C, so the watcher stays while the
-// window's user interrupts the wait; it hangs up the script's process group once the host's
-// end closes. Ctrl+Z would stop the script and hold the host's call, so it is ignored.
+// $1 the document's file, $2 the prompt, $3 the FIFO started, $4 the FIFO host. Opening the
+// host's FIFO for reading waits for a writer, for good once the host is gone, so a helper
+// opens it for a moment after a second: the open then goes through, to an end of file. The
+// FIFO started is opened for reading and writing, which never waits. The watcher hangs up
+// the script's process group once the host's end closes. A hang-up (the window closed, the
+// host gone), Ctrl+C and a termination end the script through its exit, which removes the
+// folder. Ctrl+Z would stop the script and hold the host's call, so it is ignored.
 constexpr char kWindowScript[] = R"(PATH=/usr/bin:/bin
-exec 3>"$3" 4<"$4" 5<"$1" || exit 1
+document=$1 started=$3 host=$4 watcher= opener=
+leave() {
+  kill $watcher $opener 2>/dev/null
+  rm -f "$document" "$started" "$host"
+  rmdir "${document%/*}" 2>/dev/null
+}
+trap leave EXIT
+trap 'exit 1' HUP INT TERM
 trap '' TSTP
+(sleep 1; : 6<>"$host") 2>/dev/null &
+opener=$!
+exec 4<"$host" || exit 1
+read -r alive <&4 || exit 1
+exec 3<>"$started" 5<"$document" || exit 1
 (exec 3>&- 5<&-; read -r gone <&4; kill -HUP 0) &
 watcher=$!
 exec 4<&-
-trap 'kill "$watcher" 2>/dev/null' EXIT
 printf '\033]0;%s\007' 'Эмулятор ККТ'
 printf s >&3
 cat <&5
@@ -62,11 +80,16 @@ read -r line
 // shows Cyrillic as blanks or as other letters, so its window runs under this one instead.
 constexpr char kUtf8Locale[] = "LC_ALL=C.UTF-8";
 
-// How long a terminal has to show the window's command, and to go once it has ended.
+// How long a terminal has to show the window's command, and to go once it has ended. A
+// terminal that ended well may have handed the command to a server process, whose script
+// announces itself within kAnnounceTime of that; one that ran nothing is given up on then.
 constexpr milliseconds kStartTime{5000};
+constexpr milliseconds kAnnounceTime{500};
 constexpr milliseconds kCloseTime{2000};
 constexpr int kPollMilliseconds = 50;
 constexpr size_t kReadBufferSize = 16;
+// The line the script reads from the host's FIFO while the host holds it.
+constexpr std::string_view kHostAlive = "\n";
 
 bool NamesUtf8(const char* locale) {
   for (const char* at = locale; *at; ++at) {
@@ -75,8 +98,9 @@ bool NamesUtf8(const char* locale) {
   return false;
 }
 
-// The host's environment, with kUtf8Locale in place of a locale that is not UTF-8.
-std::vector<char*> WindowEnvironment() {
+// The host's environment, with kUtf8Locale in place of a locale that is not UTF-8 and path
+// (PATH=...) in place of the host's PATH.
+std::vector<char*> WindowEnvironment(std::string& path) {
   const char* locale = nullptr;
   for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     locale = std::getenv(variable);
@@ -85,16 +109,18 @@ std::vector<char*> WindowEnvironment() {
   const bool keep = locale && *locale && NamesUtf8(locale);
   std::vector<char*> environment;
   for (char** entry = environ; *entry; ++entry) {
+    if (std::strncmp(*entry, "PATH=", 5) == 0) continue;
     if (keep || std::strncmp(*entry, "LC_ALL=", 7) != 0) environment.push_back(*entry);
   }
   if (!keep) environment.push_back(const_cast<char*>(kUtf8Locale));
+  environment.push_back(&path[0]);
   environment.push_back(nullptr);
   return environment;
 }
 
 // The folder with the document and the two FIFOs, and the component's ends of those. It is
 // removed before the FIFOs close: a command that a terminal starts late then finds nothing
-// to open, rather than a FIFO that no one holds, whose opening would never return.
+// to open and ends at once.
 class WindowChannel {
  public:
   WindowChannel() = default;
@@ -126,7 +152,7 @@ class WindowChannel {
     // and writing at once, so the host end is held without waiting for the script either.
     startedEnd_ = open(started_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     hostEnd_ = open(host_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    return startedEnd_ >= 0 && hostEnd_ >= 0;
+    return startedEnd_ >= 0 && hostEnd_ >= 0 && WriteAll(hostEnd_, kHostAlive);
   }
 
   void RemoveDocument() {
@@ -172,11 +198,12 @@ class TerminalProcess {
  public:
   void Started(pid_t pid) { pid_ = pid; }
 
-  // True once the terminal has ended in failure. A terminal that ended well may have handed
-  // the command to a server process, whose window is still to come.
-  bool Failed() {
+  // True once the terminal has ended; failed then says whether it ended in failure.
+  bool Ended(bool& failed) {
     int status = 0;
-    return Reaped(status) && !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    if (!Reaped(status)) return false;
+    failed = !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return true;
   }
 
   // Waits up to allowed for the terminal to go, then kills it: it never stays a zombie.
@@ -292,10 +319,11 @@ class SpawnSettings {
 
 // The first of the terminal programs that starts, running the window's script.
 pid_t StartTerminal(const std::vector<FoundTerminal>& terminals, const WindowChannel& channel,
-                    std::string_view prompt) {
+                    std::string_view prompt, const std::string& search) {
   const SpawnSettings settings;
   const std::string promptArgument(prompt);
-  const std::vector<char*> environment = WindowEnvironment();
+  std::string path = "PATH=" + search;
+  const std::vector<char*> environment = WindowEnvironment(path);
   for (const FoundTerminal& terminal : terminals) {
     std::vector<const char*> arguments = {terminal.path.c_str()};
     if (terminal.runOption) arguments.push_back(terminal.runOption);
@@ -309,9 +337,12 @@ pid_t StartTerminal(const std::vector<FoundTerminal>& terminals, const WindowCha
 }
 
 // True once the script has said it started; false when the terminal failed, the script
-// ended first, or kStartTime ran out.
+// ended first, no script announced itself within kAnnounceTime of the terminal's end, or
+// kStartTime ran out. A terminal that someone else reaped (a host that ignores SIGCHLD)
+// counts as one that ended well.
 bool WaitForStart(int started, TerminalProcess& terminal) {
-  const auto deadline = Clock::now() + kStartTime;
+  auto deadline = Clock::now() + kStartTime;
+  bool ended = false;
   for (;;) {
     pollfd ready{started, POLLIN, 0};
     if (poll(&ready, 1, kPollMilliseconds) > 0) {
@@ -320,7 +351,13 @@ bool WaitForStart(int started, TerminalProcess& terminal) {
       if (count == 1) return true;
       if (count == 0) return false;
     }
-    if (terminal.Failed() || Clock::now() >= deadline) return false;
+    bool failed = false;
+    if (!ended && terminal.Ended(failed)) {
+      if (failed) return false;
+      ended = true;
+      deadline = std::min(deadline, Clock::now() + kAnnounceTime);
+    }
+    if (Clock::now() >= deadline) return false;
   }
 }
 
@@ -346,11 +383,12 @@ bool OnADesktop() {
 // Shows the text in a window and waits for its end; true if the window showed it. The
 // channel is gone on return, so that a terminal still there has no command left to run.
 bool ShowInWindow(std::string_view text, std::string_view prompt, TerminalProcess& terminal) {
-  const std::vector<FoundTerminal> terminals = FindTerminals();
+  const std::string search = ProgramSearchPath();
+  const std::vector<FoundTerminal> terminals = FindTerminals(search);
   if (terminals.empty()) return false;
   WindowChannel channel;
   if (!channel.Open(text)) return false;
-  const pid_t pid = StartTerminal(terminals, channel, prompt);
+  const pid_t pid = StartTerminal(terminals, channel, prompt, search);
   if (pid < 0) return false;
   terminal.Started(pid);
   const bool shown = WaitForStart(channel.startedEnd(), terminal);

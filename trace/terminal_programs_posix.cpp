@@ -32,7 +32,7 @@ constexpr TerminalProgram kTerminalPrograms[] = {
 // For a program in TERMINAL that the table does not know: the option of xterm, which most
 // terminals follow.
 constexpr const char* kUsualRunOption = "-e";
-// Where programs are looked for when PATH is not set.
+// Where programs are looked for when PATH is unset or names no absolute folder.
 constexpr const char* kDefaultSearchPath = "/usr/bin:/bin";
 
 bool IsProgram(const std::string& path) {
@@ -43,22 +43,30 @@ bool IsProgram(const std::string& path) {
   return false;
 }
 
-// The program's path: the name itself when it holds a slash, otherwise the first match in
-// the absolute folders of PATH (a relative one would run a program from the host's current
-// folder); empty when there is none.
-std::string FindProgram(const std::string& name) {
-  if (name.find('/') != std::string::npos) return IsProgram(name) ? name : std::string();
-  const char* search = std::getenv("PATH");
-  std::string_view folders = search ? search : kDefaultSearchPath;
-  while (!folders.empty()) {
-    const size_t end = folders.find(':');
-    const std::string_view folder = folders.substr(0, end);
-    folders.remove_prefix(end == std::string_view::npos ? folders.size() : end + 1);
-    if (folder.empty() || folder.front() != '/') continue;
+// Takes the first entry of a colon-separated list off the list.
+std::string_view TakeEntry(std::string_view& list) {
+  const size_t end = list.find(':');
+  const std::string_view entry = list.substr(0, end);
+  list.remove_prefix(end == std::string_view::npos ? list.size() : end + 1);
+  return entry;
+}
+
+// The first program of the name in the folders of search; empty when there is none.
+std::string FindProgram(std::string_view search, const std::string& name) {
+  while (!search.empty()) {
+    const std::string_view folder = TakeEntry(search);
     std::string path = std::string(folder) + "/" + name;
     if (IsProgram(path)) return path;
   }
   return {};
+}
+
+// The program TERMINAL names: an absolute path as it is, a bare name from the folders of
+// search. A relative path with a slash would run a program from the host's working folder.
+std::string FindChosenProgram(const std::string& search, const std::string& chosen) {
+  if (chosen.front() == '/') return IsProgram(chosen) ? chosen : std::string();
+  if (chosen.find('/') != std::string::npos) return {};
+  return FindProgram(search, chosen);
 }
 
 const char* RunOptionOf(const std::string& program) {
@@ -71,15 +79,28 @@ const char* RunOptionOf(const std::string& program) {
 
 }  // namespace
 
-std::vector<FoundTerminal> FindTerminals() {
+std::string ProgramSearchPath() {
+  const char* path = std::getenv("PATH");
+  std::string_view entries = path ? path : "";
+  std::string search;
+  while (!entries.empty()) {
+    const std::string_view entry = TakeEntry(entries);
+    if (entry.empty() || entry.front() != '/') continue;
+    if (!search.empty()) search += ':';
+    search += entry;
+  }
+  return search.empty() ? kDefaultSearchPath : search;
+}
+
+std::vector<FoundTerminal> FindTerminals(const std::string& search) {
   std::vector<FoundTerminal> found;
   const char* chosen = std::getenv("TERMINAL");
   if (chosen && *chosen) {
-    std::string path = FindProgram(chosen);
+    std::string path = FindChosenProgram(search, chosen);
     if (!path.empty()) found.push_back({path, RunOptionOf(chosen)});
   }
   for (const TerminalProgram& known : kTerminalPrograms) {
-    std::string path = FindProgram(known.name);
+    std::string path = FindProgram(search, known.name);
     if (!path.empty()) found.push_back({path, known.runOption});
   }
   return found;

@@ -10,8 +10,15 @@ Usage: terminal_window.py CASE HOST LIBRARY ARTIFACTS
                processes, and Enter ends the call
   close        closing the window ends the call
   ctrl-c       Ctrl+C in the window ends the echo, not the host
-  killed-host  a host that is killed leaves no window
-  no-echo      with no display, or no terminal program, the call returns at once, log written
+  killed-host  a host that is killed leaves no window and no folder
+  killed-while-starting
+               a host killed while its terminal is still starting leaves no process, window
+               or folder behind
+  working-folder
+               with "." first in PATH, no program in the host's working folder runs, though
+               the terminal (a script) calls programs by name; the echo works as usual
+  no-echo      with no display, no terminal program, or a relative path in TERMINAL, the call
+               returns at once, log written
 """
 import ctypes
 import glob
@@ -26,6 +33,10 @@ from xvfb import start_display
 SHOW_TIME = 10
 AT_ONCE = 3
 STILL_WAITING = 0.5
+LEFT_BEHIND_TIME = 10
+# What a terminal that is a script of the system's calls by name: the system's choice of
+# terminal (x-terminal-emulator is lxterm on Debian) and the wrappers it runs.
+PLANTED = ("which", "locale", "uxterm", "xterm")
 DOCUMENT = ("КАССОВЫЙ ЧЕК № 17\n"
             "Хлеб ржаной            1 x 45,00\n"
             "Молоко 3,2%            2 x 89,90\n"
@@ -57,7 +68,7 @@ class Host:
     """orvane-host calling PrintTextDocument in a session of its own, with a descriptor of its
     own that is not close-on-exec (a file the test made) beside its output pipe."""
 
-    def __init__(self, folder, host, library, env):
+    def __init__(self, folder, host, library, env, cwd=None):
         self.folder = folder
         self.log = os.path.join(folder, "kkt.log")
         document = os.path.join(folder, "document.txt")
@@ -71,7 +82,7 @@ class Host:
         self.started = time.monotonic()
         self.process = subprocess.Popen(
             command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-            stderr=subprocess.STDOUT, start_new_session=True, pass_fds=[held])
+            stderr=subprocess.STDOUT, start_new_session=True, pass_fds=[held], cwd=cwd)
         os.close(held)
         self.output_pipe = os.readlink(f"/proc/{self.process.pid}/fd/1")
 
@@ -185,6 +196,28 @@ def check_nothing_left(temporary):
     check(not os.listdir(temporary), f"the echo left {os.listdir(temporary)} behind")
 
 
+def plant(folder, name, record):
+    """A program in folder that notes in record that it ran."""
+    path = os.path.join(folder, name)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as program:
+        program.write(f'#!/bin/sh\necho "$0" >> "{record}"\n')
+    os.chmod(path, 0o755)
+
+
+def processes_naming(text):
+    """The processes whose command line holds text."""
+    found = []
+    for cmdline in glob.glob("/proc/[0-9]*/cmdline"):
+        try:
+            with open(cmdline, "rb") as arguments:
+                if text.encode() in arguments.read():
+                    found.append(int(cmdline.split("/")[2]))
+        except OSError:
+            continue
+    return found
+
+
 def check_no_host_descriptor(host):
     processes = host.descendants()
     check(processes, "the window has no process")
@@ -242,28 +275,80 @@ def case_killed_host(display, host, temporary, artifacts):
     check(wait_until(lambda: all(gone(pid) for pid in window_processes) and
                      not display.xterm_windows(), SHOW_TIME),
           "the window stayed after its host was killed")
+    check(wait_until(lambda: not os.listdir(temporary), SHOW_TIME),
+          f"the window left {os.listdir(temporary)} behind")
+
+
+def case_killed_while_starting(display, host, temporary, artifacts):
+    """The terminal is a program of the test's: it takes 2 s to start xterm."""
+    time.sleep(1)
+    check(host.process.poll() is None, "the call returned before its terminal started")
+    host.process.kill()
+    host.process.wait()
+    time.sleep(LEFT_BEHIND_TIME)
+    left = processes_naming(temporary)
+    check(not left, f"processes {left} of the window outlived the host")
+    check(not display.xterm_windows(), "a window outlived the host")
+    check_nothing_left(temporary)
+
+
+def case_working_folder(display, host, temporary, artifacts):
+    window = open_window(display, host, temporary)
+    display.type(window, "Return")
+    host.check_returned_true()
+    check_nothing_left(temporary)
 
 
 CASES = {"enter": case_enter, "close": case_close, "ctrl-c": case_ctrl_c,
-         "killed-host": case_killed_host}
+         "killed-host": case_killed_host, "killed-while-starting": case_killed_while_starting,
+         "working-folder": case_working_folder}
+
+
+def case_env(case, display, folder, temporary):
+    """The host's environment for a case, whose working folder is folder; programs the case
+    plants note in folder/ran that they ran."""
+    env = host_env(display, temporary)
+    record = os.path.join(folder, "ran")
+    if case == "killed-while-starting":
+        slow = os.path.join(folder, "slow-terminal")
+        with open(slow, "w") as program:
+            program.write('#!/bin/sh\nsleep 2\nexec xterm "$@"\n')
+        os.chmod(slow, 0o755)
+        env["TERMINAL"] = slow
+    if case == "working-folder":
+        for name in PLANTED:
+            plant(folder, name, record)
+        env.update(PATH=".:/usr/bin:/bin", TERMINAL="lxterm")
+    return env
+
+
+def check_nothing_ran(folder):
+    record = os.path.join(folder, "ran")
+    if os.path.exists(record):
+        with open(record) as ran:
+            raise Failure(f"programs of the host's working folder ran: {ran.read().split()}")
 
 
 def check_no_echo(display, host_program, library):
     """No display, and a display with no terminal program: the call goes on at once."""
     for name, change in (("no display", {"DISPLAY": None}),
-                         ("no terminal program", {"PATH": "/nonexistent", "TERMINAL": None})):
+                         ("no terminal program", {"PATH": "/nonexistent", "TERMINAL": None}),
+                         ("relative TERMINAL", {"PATH": "/nonexistent",
+                                                "TERMINAL": "trap/xterm"})):
         with tempfile.TemporaryDirectory() as folder:
             env = host_env(display, folder)
             for variable, value in change.items():
                 env.pop(variable, None)
                 if value:
                     env[variable] = value
-            host = Host(folder, host_program, library, env)
+            plant(folder, "trap/xterm", os.path.join(folder, "ran"))
+            host = Host(folder, host_program, library, env, cwd=folder)
             host.check_returned_true(AT_ONCE)
             check(time.monotonic() - host.started < AT_ONCE, f"{name}: the call waited")
             with open(host.log, "rb") as log:
                 check(LOG_HEADER in log.read(), f"{name}: no log record")
             check(not display.xterm_windows(), f"{name}: a window showed")
+            check_nothing_ran(folder)
             print(f"{name}: no echo, the call returned at once")
 
 
@@ -279,9 +364,11 @@ def main():
             with tempfile.TemporaryDirectory() as folder:
                 temporary = os.path.join(folder, "tmp")
                 os.mkdir(temporary)
-                host = Host(folder, host_program, library, host_env(display, temporary))
+                env = case_env(case, display, folder, temporary)
+                host = Host(folder, host_program, library, env, cwd=folder)
                 try:
                     CASES[case](display, host, temporary, artifacts)
+                    check_nothing_ran(folder)
                 finally:
                     if host.process.poll() is None:
                         host.process.kill()

@@ -1,8 +1,14 @@
 // The console echo as a user at the host's terminal sees it: only the three operations that
 // carry a document show it, each followed by the prompt, and each call waits for Enter.
-// With console output off the terminal shows nothing at all.
+// With console output off the terminal shows nothing at all. A host with no terminal of its
+// own whose terminal program fails is not held up.
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include "child_process_posix.h"
 #include "component_fixture.h"
 #include "expected_tables.h"
 #include "pseudo_terminal_posix.h"
@@ -66,6 +72,32 @@ INSTANTIATE_TEST_SUITE_P(Console, TerminalTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return std::string(info.param ? "On" : "Off");
                          });
+
+// A host that ignores SIGCHLD has its terminal reaped by the kernel, which leaves no exit
+// status to tell: the terminal (here /bin/true) is known to have failed once no window's
+// script announced itself. The call runs in a child with no terminal, on a desktop that
+// only its variable names. Child's exit code: 0 the call returned true within the second,
+// 1 it failed, 2 it took longer, 3 no session of its own.
+TEST_F(TraceTest, AFailedTerminalOfAHostIgnoringSigchldCostsUnderASecond) {
+  constexpr long kPrintTextDocument = 18;
+  ASSERT_GE(EchoedParameter(kPrintTextDocument), 0);
+  ASSERT_TRUE(driver_.SetFlag(u"Logging", false));
+  ASSERT_TRUE(driver_.SetFlag(u"OutputToConsole", true));
+  const std::optional<int> outcome = orvane::testing::RunInChild(
+      [&] {
+        if (setsid() < 0) return 3;
+        signal(SIGCHLD, SIG_IGN);
+        setenv("DISPLAY", ":0", 1);
+        setenv("TERMINAL", "/bin/true", 1);
+        setenv("PATH", "/nonexistent", 1);
+        const auto start = std::chrono::steady_clock::now();
+        if (!driver_.Call(kPrintTextDocument)) return 1;
+        return std::chrono::steady_clock::now() - start < 1s ? 0 : 2;
+      },
+      kLongestWait);
+  ASSERT_TRUE(outcome.has_value()) << "the call did not return";
+  EXPECT_EQ(*outcome, 0) << "1: the call failed, 2: it took a second or more";
+}
 
 }  // namespace
 }  // namespace orvane::host::testing
