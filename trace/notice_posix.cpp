@@ -3,10 +3,16 @@
 // no session bus, no library or any failure there is no notice, and the caller goes on.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +29,9 @@ namespace {
 
 constexpr const char* kBusLibrary = "libdbus-1.so.3";
 constexpr const char* kBusAddressVariable = "DBUS_SESSION_BUS_ADDRESS";
+// Where a session that exports no address has its bus.
+constexpr const char* kRuntimeFolderVariable = "XDG_RUNTIME_DIR";
+constexpr const char* kRuntimeBusName = "/bus";
 constexpr const char* kBusService = "org.freedesktop.DBus";
 constexpr const char* kBusObjectPath = "/org/freedesktop/DBus";
 constexpr const char* kHello = "Hello";
@@ -36,8 +45,11 @@ constexpr uint32_t kNewNotification = 0;
 constexpr int32_t kTimeoutMilliseconds = 1000;
 // The notice's whole time, from connecting to the bus's word that it has passed the notice
 // on. A bus that is stopped, or a socket that accepts and never answers, would otherwise hold
-// the host's call for good; a working bus takes a few milliseconds. Connecting never waits.
+// the host's call for good; a working bus takes a few milliseconds. Every step waits only
+// for the time left, whatever the bus sends.
 constexpr std::chrono::milliseconds kBudget{500};
+// The most that libdbus is given to read in one step.
+constexpr size_t kRelayPiece = 4096;
 
 using Clock = std::chrono::steady_clock;
 
@@ -122,47 +134,128 @@ const BusLibrary* LoadBusLibrary() {
   return loaded;
 }
 
-// The socket a "unix" entry of a bus address names: a path, or an abstract name (the kernel
-// tells those by a zero first byte). False for an entry of any other kind.
-bool SocketNameOf(const BusLibrary& bus, DBusAddressEntry* entry, sockaddr_un& name,
-                  socklen_t& length) {
-  if (std::strcmp(bus.entryMethod(entry), "unix") != 0) return false;
-  const char* path = bus.entryValue(entry, "path");
-  const char* abstract = bus.entryValue(entry, "abstract");
-  const size_t start = path ? 0 : 1;
-  const char* text = path ? path : abstract;
-  if (!text) return false;
-  const size_t size = std::strlen(text);
-  if (start + size >= sizeof name.sun_path) return false;
-  name = {};
+// A socket address of any family.
+struct Endpoint {
+  sockaddr_storage name;
+  socklen_t length;
+};
+
+// The socket at a path, or at an abstract name (the kernel tells those by a zero first
+// byte); false if the name does not fit.
+bool UnixEndpoint(std::string_view text, bool abstract, Endpoint& endpoint) {
+  sockaddr_un name{};
+  const size_t start = abstract ? 1 : 0;
+  if (start + text.size() >= sizeof name.sun_path) return false;
   name.sun_family = AF_UNIX;
-  std::memcpy(name.sun_path + start, text, size);
-  length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + start + size);
+  std::memcpy(name.sun_path + start, text.data(), text.size());
+  endpoint.length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + start + text.size());
+  std::memcpy(&endpoint.name, &name, sizeof name);
   return true;
 }
 
-// A connection to the first socket of the address that takes one, or -1. A Unix socket's
-// connect without blocking never waits: it completes at once, or is refused at once when
-// nobody listens or the listener's queue is full (a stopped bus daemon's fills for good).
-// Only Unix sockets are tried: a bus over TCP could wait on the network, and the other kinds
-// of address run or launch programs.
-int ConnectWithoutWaiting(const BusLibrary& bus, const char* address) {
+// The milliseconds left until the deadline, 0 once it has passed.
+int MillisecondsLeft(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+}
+
+// A connection to the endpoint, or -1. A Unix socket's connect without blocking never waits:
+// it completes at once, or is refused at once when nobody listens or the listener's queue is
+// full (a stopped bus daemon's fills for good). A TCP connect is waited on until the deadline.
+int ConnectBefore(const Endpoint& endpoint, Clock::time_point deadline) {
+  const int connection =
+      socket(endpoint.name.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (connection < 0) return -1;
+  const sockaddr* name = reinterpret_cast<const sockaddr*>(&endpoint.name);
+  if (connect(connection, name, endpoint.length) == 0) return connection;
+  if (errno == EINPROGRESS) {
+    pollfd ready{connection, POLLOUT, 0};
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (poll(&ready, 1, MillisecondsLeft(deadline)) > 0 &&
+        getsockopt(connection, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0) {
+      return connection;
+    }
+  }
+  close(connection);
+  return -1;
+}
+
+// A connection to the TCP port of a "tcp" entry, or -1. Only numeric hosts and localhost
+// are taken: looking a name up could wait on the network without a bound.
+int ConnectToTcp(const BusLibrary& bus, DBusAddressEntry* entry, Clock::time_point deadline) {
+  const char* host = bus.entryValue(entry, "host");
+  const char* port = bus.entryValue(entry, "port");
+  const char* family = bus.entryValue(entry, "family");
+  if (!port) return -1;
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+  if (family && std::strcmp(family, "ipv4") == 0) hints.ai_family = AF_INET;
+  if (family && std::strcmp(family, "ipv6") == 0) hints.ai_family = AF_INET6;
+  // No host names the loopback address, as localhost does.
+  const bool loopback = !host || std::strcmp(host, "localhost") == 0;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(loopback ? nullptr : host, port, &hints, &found) != 0) return -1;
+  int connection = -1;
+  for (const addrinfo* at = found; at && connection < 0; at = at->ai_next) {
+    Endpoint endpoint{};
+    if (at->ai_addrlen > sizeof endpoint.name) continue;
+    std::memcpy(&endpoint.name, at->ai_addr, at->ai_addrlen);
+    endpoint.length = at->ai_addrlen;
+    connection = ConnectBefore(endpoint, deadline);
+  }
+  freeaddrinfo(found);
+  return connection;
+}
+
+// A connection for one entry of a bus address, or -1: a Unix socket (a path or an abstract
+// name) or a TCP port. The other kinds of address run or launch programs, or only listen.
+int ConnectToEntry(const BusLibrary& bus, DBusAddressEntry* entry, Clock::time_point deadline) {
+  const char* method = bus.entryMethod(entry);
+  if (std::strcmp(method, "tcp") == 0) return ConnectToTcp(bus, entry, deadline);
+  if (std::strcmp(method, "unix") != 0) return -1;
+  const char* path = bus.entryValue(entry, "path");
+  const char* abstract = bus.entryValue(entry, "abstract");
+  Endpoint endpoint{};
+  if (!(path || abstract) || !UnixEndpoint(path ? path : abstract, !path, endpoint)) return -1;
+  return ConnectBefore(endpoint, deadline);
+}
+
+// A connection to the first entry of the address that takes one, or -1.
+int ConnectToAddress(const BusLibrary& bus, const char* address, Clock::time_point deadline) {
   DBusAddressEntry** entries = nullptr;
   int count = 0;
   if (!bus.parseAddress(address, &entries, &count, nullptr)) return -1;
   int connection = -1;
   for (int at = 0; at < count && connection < 0; ++at) {
-    sockaddr_un name;
-    socklen_t length;
-    if (!SocketNameOf(bus, entries[at], name, length)) continue;
-    connection = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (connection >= 0 && connect(connection, reinterpret_cast<sockaddr*>(&name), length) != 0) {
-      close(connection);
-      connection = -1;
-    }
+    connection = ConnectToEntry(bus, entries[at], deadline);
   }
   bus.freeEntries(entries);
   return connection;
+}
+
+// A connection to $XDG_RUNTIME_DIR/bus, where a session that exports no address has its bus,
+// or -1. Only a socket of the user's own is taken there.
+int ConnectToRuntimeBus(Clock::time_point deadline) {
+  const char* folder = std::getenv(kRuntimeFolderVariable);
+  if (!folder || *folder != '/') return -1;
+  const std::string path = std::string(folder) + kRuntimeBusName;
+  struct stat status;
+  Endpoint endpoint{};
+  if (stat(path.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode) ||
+      status.st_uid != getuid() || !UnixEndpoint(path, false, endpoint)) {
+    return -1;
+  }
+  return ConnectBefore(endpoint, deadline);
+}
+
+// The session bus: the address in DBUS_SESSION_BUS_ADDRESS, or the runtime folder's bus when
+// that is unset. An empty address names no bus.
+int ConnectToSessionBus(const BusLibrary& bus, Clock::time_point deadline) {
+  const char* address = std::getenv(kBusAddressVariable);
+  if (!address) return ConnectToRuntimeBus(deadline);
+  return *address ? ConnectToAddress(bus, address, deadline) : -1;
 }
 
 // A socket listening on an abstract name the kernel picks, with room for libdbus's connection
@@ -190,12 +283,103 @@ int ListenOnANameOfItsOwn(std::string& address) {
   return listener;
 }
 
-// A private connection of libdbus's over the connection to the bus made above, or null.
-// libdbus connects only by itself, with a connect that blocks while the bus's queue is full.
-// So it connects to a listener of this call's own, where that completes at once; then the
-// socket it made is replaced, under the same number, by the connection to the bus. libdbus
-// reads and writes nothing on a connection before the first message is queued. The
-// connection is private: a shared one would stay open in the host.
+// The bytes between libdbus and the bus, passed by this call a bounded piece at a time.
+// libdbus given the bus's own socket reads for as long as the peer keeps sending while it
+// authenticates, inside one step that never looks at the deadline again. So libdbus gets
+// one end of a socket pair instead, and each of its steps reads at most the piece passed
+// to it. All of this runs on the caller's thread.
+class Relay {
+ public:
+  // The bytes waiting in the socket pair: for libdbus to read, and written by it.
+  struct Waiting {
+    int forLibrary;
+    int fromLibrary;
+  };
+
+  // Takes over the connection to the bus.
+  explicit Relay(int bus) : bus_(bus) {
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, ends) != 0) return;
+    own_ = ends[0];
+    library_ = ends[1];
+  }
+  ~Relay() {
+    for (int end : {bus_, own_, library_}) {
+      if (end >= 0) close(end);
+    }
+  }
+  Relay(const Relay&) = delete;
+  Relay& operator=(const Relay&) = delete;
+
+  bool ready() const { return own_ >= 0; }
+  // The end for libdbus; the relay keeps it too, to see what libdbus has still to read.
+  int libraryEnd() const { return library_; }
+
+  Waiting Now() const { return {Unread(library_), Unread(own_)}; }
+
+  // Passes what is waiting either way. A libdbus that did something in its last step (read
+  // or wrote since before) may have more to do at once, such as answering what it read; an
+  // idle one waits for the relay, which waits up to the deadline for something to pass.
+  // True when libdbus is to take its next step; false at the deadline or once the bus has
+  // gone.
+  bool Pass(Clock::time_point deadline, const Waiting& before) {
+    const Waiting after = Now();
+    const bool idle = after.forLibrary >= before.forLibrary && after.fromLibrary <= before.fromLibrary;
+    for (;;) {
+      if (Clock::now() >= deadline) return false;
+      bool moved = false;
+      if (!Move(own_, toBus_, bus_, moved) || !Move(bus_, toLibrary_, own_, moved)) {
+        return false;
+      }
+      if (moved || !idle || Unread(library_) > 0) return true;
+      pollfd ready[] = {{bus_, Events(toLibrary_, toBus_), 0}, {own_, Events(toBus_, toLibrary_), 0}};
+      if (poll(ready, 2, MillisecondsLeft(deadline)) <= 0) return false;
+    }
+  }
+
+ private:
+  // Reads a piece from `from` once `pending` has been passed on, then writes what it can of
+  // `pending` to `to`; moved is set when bytes went either way. False once either end has
+  // gone. No piece is read for libdbus while it has not read the last one.
+  bool Move(int from, std::string& pending, int to, bool& moved) {
+    if (pending.empty() && !(from == bus_ && Unread(library_) > 0)) {
+      char piece[kRelayPiece];
+      const ssize_t count = read(from, piece, sizeof piece);
+      if (count == 0 || (count < 0 && errno != EAGAIN && errno != EINTR)) return false;
+      if (count > 0) pending.assign(piece, static_cast<size_t>(count));
+    }
+    if (pending.empty()) return true;
+    const ssize_t written = send(to, pending.data(), pending.size(), MSG_NOSIGNAL);
+    if (written < 0) return errno == EAGAIN || errno == EINTR;
+    pending.erase(0, static_cast<size_t>(written));
+    moved = true;
+    return true;
+  }
+
+  // What to wait for on a descriptor: reading while nothing read from it waits, writing
+  // while something for it does.
+  static short Events(const std::string& readInto, const std::string& writeFrom) {
+    return static_cast<short>((readInto.empty() ? POLLIN : 0) | (writeFrom.empty() ? 0 : POLLOUT));
+  }
+
+  static int Unread(int end) {
+    int unread = 0;
+    return ioctl(end, FIONREAD, &unread) == 0 ? unread : 0;
+  }
+
+  int bus_;
+  int own_ = -1;
+  int library_ = -1;
+  std::string toBus_;
+  std::string toLibrary_;
+};
+
+// A private connection of libdbus's over the given socket, or null. libdbus connects only by
+// itself, with a connect that blocks while the bus's queue is full. So it connects to a
+// listener of this call's own, where that completes at once; then the socket it made is
+// replaced, under the same number, by the given one. libdbus reads and writes nothing on a
+// connection before the first message is queued. The connection is private: a shared one
+// would stay open in the host.
 DBusConnection* OpenOver(const BusLibrary& bus, int busConnection) {
   std::string standIn;
   const int listener = ListenOnANameOfItsOwn(standIn);
@@ -252,18 +436,19 @@ bool Queue(const BusLibrary& bus, DBusConnection* connection, DBusMessage* messa
 }
 
 // Authenticates, writes what is queued and reads until the reply to the message numbered
-// serial has come, giving up at the deadline. libdbus's own blocking calls wait without a
-// limit while authenticating; each step here waits only for the time left.
-void AwaitReplyUntil(const BusLibrary& bus, DBusConnection* connection, uint32_t serial,
-                     Clock::time_point deadline) {
+// serial has come, giving up at the deadline. Each step of libdbus's waits for nothing and
+// works on what the relay passed it; only the relay waits, for the time left.
+void AwaitReplyUntil(const BusLibrary& bus, DBusConnection* connection, Relay& relay,
+                     uint32_t serial, Clock::time_point deadline) {
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0 || !bus.readWrite(connection, static_cast<int>(left.count()))) return;
+    const Relay::Waiting before = relay.Now();
+    if (!bus.readWrite(connection, 0)) return;
     while (DBusMessage* message = bus.popMessage(connection)) {
       const bool answered = bus.replySerial(message) == serial;
       bus.unrefMessage(message);
       if (answered) return;
     }
+    if (!relay.Pass(deadline, before)) return;
   }
 }
 
@@ -272,20 +457,20 @@ void AwaitReplyUntil(const BusLibrary& bus, DBusConnection* connection, uint32_t
 // answer to the question says the notice has been passed on. Only then does the connection
 // close: a bus whose reply to Hello finds the connection gone may drop the notice unread.
 // The notice itself asks for no reply, which could keep the call waiting on the desktop.
-// The bus is reached at the named address alone: the usual way of finding a bus may launch one.
-void SendNotice(const BusLibrary& bus, const char* address, const char* body) {
+// The bus is reached at its address alone: the usual way of finding a bus may launch one.
+void SendNotice(const BusLibrary& bus, const char* body) {
   const Clock::time_point deadline = Clock::now() + kBudget;
-  const int busConnection = ConnectWithoutWaiting(bus, address);
+  const int busConnection = ConnectToSessionBus(bus, deadline);
   if (busConnection < 0) return;
-  DBusConnection* connection = OpenOver(bus, busConnection);
-  close(busConnection);
+  Relay relay(busConnection);
+  DBusConnection* connection = relay.ready() ? OpenOver(bus, relay.libraryEnd()) : nullptr;
   if (!connection) return;
   uint32_t question = 0;
   if (Queue(bus, connection, bus.newMethodCall(kBusService, kBusObjectPath, kBusService, kHello)) &&
       Queue(bus, connection, NewNotifyCall(bus, body)) &&
       Queue(bus, connection, bus.newMethodCall(kBusService, kBusObjectPath, kBusService, kGetId),
             &question)) {
-    AwaitReplyUntil(bus, connection, question, deadline);
+    AwaitReplyUntil(bus, connection, relay, question, deadline);
   }
   bus.close(connection);
   bus.unrefConnection(connection);
@@ -295,13 +480,14 @@ void SendNotice(const BusLibrary& bus, const char* address, const char* body) {
 
 void ShowTrayBalloon(void* /*window*/, void* /*icon*/, WideView text) {
   const char* address = std::getenv(kBusAddressVariable);
-  if (!address || !*address) return;
+  if (address && !*address) return;
+  if (!address && !std::getenv(kRuntimeFolderVariable)) return;
   const BusLibrary* bus = LoadBusLibrary();
   if (!bus) return;
   // The bus takes valid UTF-8 only (libdbus aborts the process on anything else).
   std::string body;
   ToUtf8(text, body);
-  SendNotice(*bus, address, body.c_str());
+  SendNotice(*bus, body.c_str());
 }
 
 // The desktop service shows its own information icon.

@@ -1,11 +1,14 @@
 // The notices a desktop user sees, read from a private session bus: one for each Connect,
-// and one for each traced operation whose log file cannot be opened; none otherwise. A bus
-// that never answers holds up neither.
+// and one for each traced operation whose log file cannot be opened; none otherwise. The bus
+// is reached by its address, over TCP as well, or without one in the user's runtime folder.
+// A bus that never answers, or that answers without end, holds up neither.
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <utility>
 
 #include "child_process_posix.h"
@@ -29,6 +32,22 @@ constexpr long kOpenShift = 15;
 constexpr long kFirstFiscal = 11;
 constexpr long kLastFiscal = 20;
 constexpr int kTracedOperations = 6;  // 15 to 20
+
+using namespace std::chrono_literals;
+
+// Calls Connect in a child, after change has set up the child's environment. The child's
+// exit code: 0 when Connect answered true within the second, 1 when it answered false, 2
+// when it took longer; nullopt when it never returned.
+std::optional<int> ConnectInChild(TraceDriver& driver, const std::function<void()>& change) {
+  return orvane::testing::RunInChild(
+      [&] {
+        change();
+        const auto start = std::chrono::steady_clock::now();
+        if (!driver.Call(kConnect)) return 1;
+        return std::chrono::steady_clock::now() - start < 1s ? 0 : 2;
+      },
+      20s);
+}
 
 class NoticeTest : public TraceTest {
  protected:
@@ -116,7 +135,36 @@ INSTANTIATE_TEST_SUITE_P(Notice, FiscalNoticeTest, ::testing::ValuesIn(kFiscalNo
                            return std::string(info.param.name);
                          });
 
-using namespace std::chrono_literals;
+// A session that exports no bus address has its bus at $XDG_RUNTIME_DIR/bus.
+TEST_F(NoticeTest, WithoutAnAddressTheRuntimeFoldersBusNotifies) {
+  ASSERT_FALSE(bus_.SocketPath().empty());
+  fs::create_symlink(bus_.SocketPath(), folder_ / "bus");
+  const std::optional<int> outcome = ConnectInChild(driver_, [&] {
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
+  });
+  EXPECT_EQ(outcome, 0) << "1: Connect failed, 2: it took a second or more";
+  EXPECT_EQ(TakeNotices(), std::vector<Notice>{kConnected});
+}
+
+TEST_F(NoticeTest, ABusOverTcpNotifies) {
+  const TcpRelay relay(bus_.SocketPath());
+  ASSERT_TRUE(relay.failure().empty()) << relay.failure();
+  const std::optional<int> outcome = ConnectInChild(
+      driver_, [&] { setenv("DBUS_SESSION_BUS_ADDRESS", relay.address().c_str(), 1); });
+  EXPECT_EQ(outcome, 0) << "1: Connect failed, 2: it took a second or more";
+  EXPECT_EQ(TakeNotices(), std::vector<Notice>{kConnected});
+}
+
+// libdbus authenticates in one step for as long as the peer keeps talking.
+TEST_F(TraceTest, ABusThatFloodsAuthenticationLinesHoldsConnectUnderASecond) {
+  const FloodingBus flooding;
+  ASSERT_TRUE(flooding.failure().empty()) << flooding.failure();
+  const std::optional<int> outcome = ConnectInChild(
+      driver_, [&] { setenv("DBUS_SESSION_BUS_ADDRESS", flooding.address().c_str(), 1); });
+  ASSERT_TRUE(outcome.has_value()) << "Connect did not return";
+  EXPECT_EQ(*outcome, 0) << "1: Connect failed, 2: it took a second or more";
+}
 
 // Each call shows a notice to a bus that never answers, one whose queue has room and one
 // whose queue is full: Connect, and a traced operation whose log cannot be opened. They run

@@ -23,32 +23,42 @@ constexpr auto kDeliveryTime = 10s;
 // A notice that needs no bus must not hold up the call; this is far above its real cost.
 constexpr auto kAtOnce = 2s;
 constexpr const char* kAddressVariable = "DBUS_SESSION_BUS_ADDRESS";
+constexpr const char* kRuntimeFolderVariable = "XDG_RUNTIME_DIR";
 // A notice to a bus that never answers gives up well within this.
 constexpr auto kGivenUp = 3s;
 // A notice that still waits after this would wait for good; the child is then killed.
 constexpr auto kHung = 20s;
 
-// Sets or clears the bus address for the notice, and puts the test's own back.
+// Sets or clears the bus address for the notice, and puts the test's own back. Without an
+// address the notice would go to the bus in the user's runtime folder, so that goes too.
 class BusAddress {
  public:
   explicit BusAddress(const char* address) {
     if (const char* previous = getenv(kAddressVariable)) previous_ = previous;
+    if (const char* folder = getenv(kRuntimeFolderVariable)) runtimeFolder_ = folder;
     if (address) {
       setenv(kAddressVariable, address, 1);
     } else {
       unsetenv(kAddressVariable);
+      unsetenv(kRuntimeFolderVariable);
     }
   }
   ~BusAddress() {
-    if (previous_.empty()) {
-      unsetenv(kAddressVariable);
-    } else {
-      setenv(kAddressVariable, previous_.c_str(), 1);
-    }
+    Restore(kAddressVariable, previous_);
+    Restore(kRuntimeFolderVariable, runtimeFolder_);
   }
 
  private:
+  static void Restore(const char* variable, const std::string& value) {
+    if (value.empty()) {
+      unsetenv(variable);
+    } else {
+      setenv(variable, value.c_str(), 1);
+    }
+  }
+
   std::string previous_;
+  std::string runtimeFolder_;
 };
 
 Clock::duration TimeToShow(WideView text) {
