@@ -467,7 +467,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::exit(2);
   }
   // No notice over a session bus: a desktop notification per input would flood the desktop.
+  // Without an address the bus in the runtime folder would be taken.
   unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  unsetenv("XDG_RUNTIME_DIR");
   char folder[] = "/tmp/orvane-fuzz-XXXXXX";
   if (mkdtemp(folder) == nullptr || chdir(folder) != 0) {
     std::perror("host fuzzer: log folder");

@@ -21,7 +21,7 @@ cmake --build "$build" -j 4 --target orvane_host_fuzzer orvane_receipt_fuzzer --
 mkdir -p "$build/corpus" "$build/receipt-corpus" "$build/findings"
 # No controlling terminal and no desktop, so a console echo cannot wait for a line or open a
 # window; no session bus, so no desktop notification per input.
-run() { env -u DBUS_SESSION_BUS_ADDRESS -u DISPLAY -u WAYLAND_DISPLAY setsid -w "$@"; }
+run() { env -u DBUS_SESSION_BUS_ADDRESS -u XDG_RUNTIME_DIR -u DISPLAY -u WAYLAND_DISPLAY setsid -w "$@"; }
 
 # target, its seed corpus, its corpus of new inputs: replays the seeds, then fuzzes.
 fuzz() {

@@ -527,7 +527,8 @@ def run(command, library, folder, case):
                          .replace("{libdir}", os.path.dirname(os.path.abspath(library))))
     arguments = [fill(word) for word in words]
     environment = dict(os.environ)
-    environment.pop("DBUS_SESSION_BUS_ADDRESS", None)  # no desktop notices from the tests
+    environment.pop("DBUS_SESSION_BUS_ADDRESS", None)  # no desktop notices from the tests,
+    environment.pop("XDG_RUNTIME_DIR", None)  # nor over the runtime folder's bus
     environment.pop("COLUMNS", None)  # documents laid out at no width unless a case gives one
     environment.update({key: fill(value) for key, value in environment_added.items()})
     # Files rather than pipes: a server the emulator starts may hold a pipe open after the
