@@ -324,7 +324,8 @@ class Relay {
   // gone.
   bool Pass(Clock::time_point deadline, const Waiting& before) {
     const Waiting after = Now();
-    const bool idle = after.forLibrary >= before.forLibrary && after.fromLibrary <= before.fromLibrary;
+    const bool idle =
+        after.forLibrary >= before.forLibrary && after.fromLibrary <= before.fromLibrary;
     for (;;) {
       if (Clock::now() >= deadline) return false;
       bool moved = false;
@@ -332,7 +333,8 @@ class Relay {
         return false;
       }
       if (moved || !idle || Unread(library_) > 0) return true;
-      pollfd ready[] = {{bus_, Events(toLibrary_, toBus_), 0}, {own_, Events(toBus_, toLibrary_), 0}};
+      pollfd ready[] = {{bus_, Events(toLibrary_, toBus_), 0},
+                        {own_, Events(toBus_, toLibrary_), 0}};
       if (poll(ready, 2, MillisecondsLeft(deadline)) <= 0) return false;
     }
   }
