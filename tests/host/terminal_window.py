@@ -331,7 +331,8 @@ def check_nothing_ran(folder):
 
 
 def check_no_echo(display, host_program, library):
-    """No display, and a display with no terminal program: the call goes on at once."""
+    """No display, a display with no terminal program, and one whose only terminal would be
+    TERMINAL's program in the host's working folder: the call goes on at once."""
     for name, change in (("no display", {"DISPLAY": None}),
                          ("no terminal program", {"PATH": "/nonexistent", "TERMINAL": None}),
                          ("relative TERMINAL", {"PATH": "/nonexistent",
