@@ -78,7 +78,7 @@ void ExpectSameRecords(const std::vector<LogRecord>& found, const std::vector<Lo
   ASSERT_EQ(found.size(), wanted.size());
   for (size_t i = 0; i < found.size(); ++i) {
     EXPECT_EQ(found[i].header, wanted[i].header) << i;
-    EXPECT_EQ(found[i].documentLines, wanted[i].documentLines) << i;
+    EXPECT_EQ(found[i].documentBytes, wanted[i].documentBytes) << i;
   }
 }
 
