@@ -54,15 +54,17 @@ bool NextLine(std::string_view& bytes, std::string_view& line) {
 
 }  // namespace
 
+// Decoded into room made once for the whole document.
 std::string DocumentText(const LogRecord& record) {
-  std::string text;
-  text.reserve(record.documentBytes.size() * 2);
+  std::string text(kMostUtf8PerByte * record.documentBytes.size() + 1, '\0');
+  char* end = text.data();
   std::string_view bytes = record.documentBytes;
-  for (std::string_view line; NextLine(bytes, line);) {
-    AppendWindows1251(line, Decoding::kText, text);
-    text += '\n';
+  bool first = true;
+  for (std::string_view line; NextLine(bytes, line); first = false) {
+    if (!first) *end++ = '\n';
+    end = DecodeWindows1251(line, Decoding::kText, end);
   }
-  if (!text.empty()) text.pop_back();
+  text.resize(static_cast<size_t>(end - text.data()));
   return text;
 }
 

@@ -108,10 +108,4 @@ void AppendWindows1251(std::string_view bytes, Decoding decoding, std::string& t
   text.resize(static_cast<size_t>(end - text.data()));
 }
 
-std::string Windows1251ToUtf8(std::string_view bytes) {
-  std::string text;
-  AppendWindows1251(bytes, Decoding::kText, text);
-  return text;
-}
-
 }  // namespace orvane::host

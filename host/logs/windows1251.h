@@ -24,7 +24,4 @@ char* DecodeWindows1251(std::string_view bytes, Decoding decoding, char* out);
 // The same, appended to a string.
 void AppendWindows1251(std::string_view bytes, Decoding decoding, std::string& text);
 
-// The text of Windows-1251 bytes in UTF-8.
-std::string Windows1251ToUtf8(std::string_view bytes);
-
 }  // namespace orvane::host

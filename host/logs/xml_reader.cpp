@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <optional>
 #include <vector>
@@ -41,8 +42,10 @@ enum ByteClass : uint8_t {
   kNameByte = 2,
   kSpaceByte = 4,
   kEndsText = 8,             // '<', '&' and the ']' that may start "]]>"
-  kEndsDoubleQuoted = 16,    // '"', '<', '&'
-  kEndsSingleQuoted = 32,    // '\'', '<', '&'
+  // What ends a run of a value read as written: its quote, '<', '&', and the tab, line feed
+  // and carriage return that an application reads as a space.
+  kEndsDoubleQuoted = 16,
+  kEndsSingleQuoted = 32,
 };
 
 constexpr std::array<uint8_t, 256> ClassesOfBytes() {
@@ -50,12 +53,13 @@ constexpr std::array<uint8_t, 256> ClassesOfBytes() {
   for (unsigned byte = 0; byte < 256; ++byte) {
     const char c = static_cast<char>(byte);
     const bool markup = c == '<' || c == '&';
+    const bool valueSpace = c == '\t' || c == '\n' || c == '\r';
     classes[byte] = static_cast<uint8_t>((IsNameStart(c) ? kNameStartByte : 0) |
                                          (IsNameCharacter(c) ? kNameByte : 0) |
                                          (IsSpace(c) ? kSpaceByte : 0) |
                                          (markup || c == ']' ? kEndsText : 0) |
-                                         (markup || c == '"' ? kEndsDoubleQuoted : 0) |
-                                         (markup || c == '\'' ? kEndsSingleQuoted : 0));
+                                         (markup || valueSpace || c == '"' ? kEndsDoubleQuoted : 0) |
+                                         (markup || valueSpace || c == '\'' ? kEndsSingleQuoted : 0));
   }
   return classes;
 }
@@ -161,19 +165,22 @@ class Reader {
     Take(kind, start);
   }
 
-  // Each byte is looked at once, without a branch, and the first control character is
-  // searched for only in a document that has one.
+  // Eight bytes at a time: only where one of them is below a space is each looked at.
   void RefuseControlCharacters() {
-    bool control = false;
-    for (const char c : document_) {
-      const auto byte = static_cast<unsigned char>(c);
-      control |= byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r';
+    constexpr uint64_t kEachByte = 0x0101010101010101;
+    constexpr uint64_t kHighBits = 0x8080808080808080;
+    for (at_ = 0; at_ < document_.size(); ++at_) {
+      while (document_.size() - at_ >= 8) {
+        uint64_t eight;
+        std::memcpy(&eight, document_.data() + at_, sizeof eight);
+        if (((eight - 0x20 * kEachByte) & ~eight & kHighBits) != 0) break;
+        at_ += 8;
+      }
+      if (at_ == document_.size()) break;
+      const char c = document_[at_];
+      if (static_cast<unsigned char>(c) < 0x20 && !IsSpace(c)) Fail("a control character");
     }
-    if (!control) return;
-    for (at_ = 0; !(static_cast<unsigned char>(document_[at_]) < 0x20 && !IsSpace(document_[at_]));
-         ++at_) {
-    }
-    Fail("a control character");
+    at_ = 0;
   }
 
   // A name as the document writes it: the view lives as long as the document.
@@ -229,20 +236,26 @@ class Reader {
     Take(XmlPiece::Kind::kText, start);
   }
 
-  // The value with its quotes, as written.
-  std::string_view ReadAttributeValue() {
+  // The value with its quotes, as written, and whether it reads as written.
+  XmlAttribute ReadAttributeValue(std::string_view name) {
     const char quote = Next();
     if (quote != '"' && quote != '\'') Fail("expected a quoted value");
     const size_t start = at_++;
+    bool asWritten = true;
     while (true) {
       SkipTo(quote == '"' ? kEndsDoubleQuoted : kEndsSingleQuoted);
       if (at_ >= document_.size()) Fail("the document ends inside a value");
       if (Next() == quote) break;
       if (Next() == '<') Fail("'<' in a value");
-      ReadReference();
+      asWritten = false;
+      if (Next() == '&') {
+        ReadReference();
+      } else {
+        ++at_;
+      }
     }
     ++at_;
-    return document_.substr(start, at_ - start);
+    return {name, document_.substr(start, at_ - start), asWritten};
   }
 
   // name="value" pairs up to `close`, each name once, with space before each, into
@@ -258,7 +271,7 @@ class Reader {
       SkipSpace();
       Expect("=");
       SkipSpace();
-      attributes_.push_back({name, ReadAttributeValue()});
+      attributes_.push_back(ReadAttributeValue(name));
     }
     RefuseRepeatedName();
     return {attributes_.data(), attributes_.size()};

@@ -17,6 +17,9 @@ namespace orvane::host {
 struct XmlAttribute {
   std::string_view name;
   std::string_view value;  // with its quotes, as written
+  // The value holds no reference and no tab, line feed or carriage return (which an
+  // application reads as a space): inside its quotes it is what an application reads.
+  bool asWritten = true;
 };
 
 // A tag's attributes in their order.

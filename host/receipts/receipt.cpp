@@ -33,9 +33,9 @@ void AppendReference(std::string_view reference, std::string& out) {
 
 // The value between the quotes as XML gives it to an application: references resolved, and
 // each tab, line feed and carriage return written as such read as a space.
-std::string ResolvedValue(std::string_view quoted) {
-  const std::string_view inner = quoted.substr(1, quoted.size() - 2);
-  if (inner.find_first_of("&\t\n\r") == std::string_view::npos) return std::string(inner);
+std::string ResolvedValue(const XmlAttribute& attribute) {
+  const std::string_view inner = attribute.value.substr(1, attribute.value.size() - 2);
+  if (attribute.asWritten) return std::string(inner);
   std::string value;
   value.reserve(inner.size());
   for (size_t at = 0; at < inner.size(); ++at) {
@@ -55,7 +55,7 @@ Attributes ReadAttributes(const XmlPiece& piece) {
   Attributes attributes;
   attributes.reserve(piece.attributes.size());
   for (const XmlAttribute& attribute : piece.attributes) {
-    attributes.emplace_back(attribute.name, ResolvedValue(attribute.value));
+    attributes.emplace_back(attribute.name, ResolvedValue(attribute));
   }
   return attributes;
 }
