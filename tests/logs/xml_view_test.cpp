@@ -172,6 +172,31 @@ TEST(XmlReaderTest, EveryCutAndEveryChangedByteOfADocumentGetsAnAnswer) {
   }
 }
 
+// Whether a value reads as it is written is found as it is read: a reference, a tab, a line
+// feed or a carriage return (read as a space) makes it not.
+TEST(XmlReaderTest, AValueReadsAsWrittenWithoutReferencesAndSpaceControls) {
+  const struct {
+    const char* value;
+    bool asWritten;
+  } cases[] = {
+      {"'Иванова А. А.'", true}, {"''", true},          {"'\"'", true},
+      {"\"'\"", true},            {"\"&amp;\"", false},   {"'&#x41;'", false},
+      {"'a\tb'", false},         {"'a\nb'", false},      {"\"a\rb\"", false},
+  };
+  for (const auto& example : cases) {
+    const std::string document = std::string("<r v=") + example.value + " w='plain'/>";
+    std::vector<XmlAttribute> attributes;
+    const std::string problem = ReadXml(document, [&attributes](const XmlPiece& piece) {
+      attributes.assign(piece.attributes.begin(), piece.attributes.end());
+    });
+    ASSERT_TRUE(problem.empty()) << document << ": " << problem;
+    ASSERT_EQ(attributes.size(), 2u) << document;
+    EXPECT_EQ(attributes[0].value, example.value);
+    EXPECT_EQ(attributes[0].asWritten, example.asWritten) << document;
+    EXPECT_TRUE(attributes[1].asWritten) << document;
+  }
+}
+
 TEST(XmlReaderTest, DeepNestingIsReadWithoutRecursionAndIndentedOnlySoFar) {
   constexpr size_t kDepth = 100000;
   std::string document;
