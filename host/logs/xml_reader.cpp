@@ -108,8 +108,13 @@ class OpenElements {
 
 class Reader {
  public:
+  // Room for the attributes of most tags from the start, so that they are not moved as the
+  // first tags with more come.
   Reader(std::string_view document, const XmlPieceTaker& take)
-      : document_(document), take_(take) {}
+      : document_(document), take_(take) {
+    constexpr size_t kUsualMostAttributes = 16;
+    attributes_.reserve(kUsualMostAttributes);
+  }
 
   void ReadDocument() {
     RefuseControlCharacters();
