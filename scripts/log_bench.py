@@ -2,8 +2,9 @@
 """Times `orvane-host log` on a large log: its peak memory (max RSS), the time to its first
 record and to its end, and the same for `log --last 1`. Then the log tools beside iconv, the
 plain decoding of the same bytes from Windows-1251 to UTF-8, on one log of check packages of
-at most 256 MiB: each pair of runs (iconv, then the command) gives a ratio, and the median of
-three pairs is held to the command's goal. Last, the peak memory of each tool on one record
+at most 256 MiB: each pair of runs (iconv, then the command) gives a ratio of the times in all
+and one of the CPU times, and the median of three pairs of the CPU times, which the other
+work of a shared machine moves least, is held to the command's goal. Last, the peak memory of each tool on one record
 of 19 MB of nested elements, held to a bound.
 
 usage: log_bench.py HOST SIZE_MIB FOLDER
@@ -45,13 +46,13 @@ def make_log(path, size):
     return blocks * len(block), blocks * per_block
 
 
-def measure(command, folder):
-    """Seconds to the first line of output, seconds in all, max RSS in MiB, exit code. GNU
-    time runs the program and reports its peak: a child of this script would count the
-    script's own pages, which it takes over at the fork."""
+def run_timed(command, folder):
+    """Seconds to the first line of output and in all, CPU seconds (user and system), max RSS
+    in MiB, exit code. GNU time runs the program and reports its peak: a child of this script
+    would count the script's own pages, which it takes over at the fork."""
     report = os.path.join(folder, "bench-rss.txt")
     start = time.monotonic()
-    process = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", report] + command,
+    process = subprocess.Popen(["/usr/bin/time", "-f", "%U %S %M", "-o", report] + command,
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     process.stdout.readline()
     first = time.monotonic() - start
@@ -60,8 +61,14 @@ def measure(command, folder):
     code = process.wait()
     total = time.monotonic() - start
     with open(report) as file:
-        rss = int(file.read().split()[-1]) / 1024
+        user, system, rss = file.read().split()[-3:]
     os.remove(report)
+    return first, total, float(user) + float(system), int(rss) / 1024, code
+
+
+def measure(command, folder):
+    """Seconds to the first line of output, seconds in all, max RSS in MiB, exit code."""
+    first, total, _, rss, code = run_timed(command, folder)
     return first, total, rss, code
 
 
@@ -97,23 +104,26 @@ def paired_rows(host, size_mib, folder):
         size = make_check_log(path, mib << 20)
         print(f"\nbeside iconv -f cp1251 -t utf-8, log of check packages, {size / (1 << 20):.0f} MiB,"
               f" median of {PAIRS} pairs")
-        print(f"{'command':<12} {'iconv':>8} {'command':>8} {'ratio':>6}  goal")
+        print(f"{'':<12} {'in all':^24} {'CPU (user and system)':^24}")
+        print(f"{'command':<12} {'iconv':>8} {'command':>8} {'ratio':>6} {'iconv':>8}"
+              f" {'command':>8} {'ratio':>6}  goal")
         for name, arguments, goal in PAIRED_GOALS:
-            peers, times, ratios = [], [], []
+            pairs = []
             for _ in range(PAIRS):
-                peer = measure(iconv(path), folder)
-                own = measure([host] + arguments + [path], folder)
-                if peer[3] != 0 or own[3] != 0:
-                    print(f"{name:<12} (exit code {own[3]}, iconv's {peer[3]})")
+                peer = run_timed(iconv(path), folder)
+                own = run_timed([host] + arguments + [path], folder)
+                if peer[4] != 0 or own[4] != 0:
+                    print(f"{name:<12} (exit code {own[4]}, iconv's {peer[4]})")
                     return False
-                peers.append(peer[1])
-                times.append(own[1])
-                ratios.append(own[1] / peer[1])
-            ratio = median(ratios)
-            verdict = (("meets" if ratio <= goal else "misses") if judge
+                pairs.append((peer[1], own[1], peer[2], own[2]))
+            walls = median([own / max(peer, 0.01) for peer, own, _, _ in pairs])
+            cpus = median([own / max(peer, 0.01) for _, _, peer, own in pairs])
+            verdict = (("meets" if cpus <= goal else "misses") if judge
                        else "(one short run: not judged)")
-            print(f"{name:<12} {median(peers):>6.2f} s {median(times):>6.2f} s {ratio:>6.2f}"
-                  f"  at most {goal}: {verdict}")
+            print(f"{name:<12} {median([p[0] for p in pairs]):>6.2f} s"
+                  f" {median([p[1] for p in pairs]):>6.2f} s {walls:>6.2f}"
+                  f" {median([p[2] for p in pairs]):>6.2f} s {median([p[3] for p in pairs]):>6.2f} s"
+                  f" {cpus:>6.2f}  at most {goal}: {verdict}")
         return True
     finally:
         os.remove(path)

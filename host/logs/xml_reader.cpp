@@ -147,13 +147,21 @@ class Reader {
 
   bool SkipSpace() {
     const size_t start = at_;
-    while (at_ < document_.size() && Is(document_[at_], kSpaceByte)) ++at_;
+    SkipWhile(kSpaceByte, true);
     return at_ > start;
   }
 
   // Moves on to the next byte of the class, or to the end.
-  void SkipTo(ByteClass stops) {
-    while (at_ < document_.size() && !Is(document_[at_], stops)) ++at_;
+  void SkipTo(ByteClass stops) { SkipWhile(stops, false); }
+
+  // Moves on past the bytes that are (or, `inClass` false, are not) of the class. The place
+  // is counted in a local: a byte of the document written through could be the member.
+  void SkipWhile(ByteClass byteClass, bool inClass) {
+    const char* const bytes = document_.data();
+    const size_t size = document_.size();
+    size_t at = at_;
+    while (at < size && Is(bytes[at], byteClass) == inClass) ++at;
+    at_ = at;
   }
 
   // Hands over a piece written from `start` up to where reading has come.
@@ -192,7 +200,7 @@ class Reader {
   std::string_view ReadName() {
     const size_t start = at_;
     if (!Is(Next(), kNameStartByte)) Fail("expected a name");
-    while (at_ < document_.size() && Is(document_[at_], kNameByte)) ++at_;
+    SkipWhile(kNameByte, true);
     return document_.substr(start, at_ - start);
   }
 
@@ -270,7 +278,11 @@ class Reader {
     while (true) {
       const bool spaced = SkipSpace();
       if (at_ >= document_.size()) Fail("the document ends inside a tag");
-      if (LookingAt(close) || LookingAt("/>") || LookingAt(">")) break;
+      const char next = Next();
+      if (next == '>' || (next == '/' && LookingAt("/>")) ||
+          (next == close.front() && LookingAt(close))) {
+        break;
+      }
       if (!spaced) Fail("expected a space before an attribute");
       const std::string_view name = ReadName();
       SkipSpace();
@@ -414,20 +426,22 @@ class Reader {
       if (at_ >= document_.size()) {
         Fail("the document ends inside <" + std::string(open_.Innermost()) + ">");
       }
-      if (LookingAt("</")) {
+      // Told apart by the byte after '<'.
+      const char after = at_ + 1 < document_.size() ? document_[at_ + 1] : '\0';
+      if (Next() != '<') {
+        ReadText();
+      } else if (after == '/') {
         ReadEndTag();
+      } else if (after == '?') {
+        ReadInstruction();
+      } else if (after != '!') {
+        ReadTag();
       } else if (LookingAt("<!--")) {
         ReadComment();
       } else if (LookingAt("<![CDATA[")) {
         ReadCData();
-      } else if (LookingAt("<!")) {
-        Fail("markup that is neither a comment nor CDATA");
-      } else if (LookingAt("<?")) {
-        ReadInstruction();
-      } else if (LookingAt("<")) {
-        ReadTag();
       } else {
-        ReadText();
+        Fail("markup that is neither a comment nor CDATA");
       }
     }
   }
