@@ -56,7 +56,7 @@ bool NextLine(std::string_view& bytes, std::string_view& line) {
 
 // Decoded into room made once for the whole document.
 std::string DocumentText(const LogRecord& record) {
-  std::string text(kMostUtf8PerByte * record.documentBytes.size() + 1, '\0');
+  std::string text(MostUtf8Bytes(record.documentBytes) + kDecodingSlack, '\0');
   char* end = text.data();
   std::string_view bytes = record.documentBytes;
   bool first = true;
@@ -93,10 +93,10 @@ class BlockOutput {
 
   // Windows-1251 decoded, its control characters shown.
   void AppendShownBytes(std::string_view bytes) {
-    constexpr size_t kMostIn = (kBlock - 1) / kMostUtf8PerByte;
+    constexpr size_t kMostIn = (kBlock - kDecodingSlack) / kMostUtf8PerByte;
     while (!bytes.empty()) {
       const std::string_view piece = bytes.substr(0, kMostIn);
-      char* const at = Room(kMostUtf8PerByte * piece.size() + 1);
+      char* const at = Room(kMostUtf8PerByte * piece.size() + kDecodingSlack);
       used_ = static_cast<size_t>(DecodeWindows1251(piece, Decoding::kShown, at) - block_);
       bytes.remove_prefix(piece.size());
     }

@@ -101,9 +101,22 @@ char* DecodeWindows1251(std::string_view bytes, Decoding decoding, char* out) {
   return out;
 }
 
+size_t MostUtf8Bytes(std::string_view bytes) {
+  size_t upper = 0;  // bytes of the upper half, each two more in UTF-8 at most
+  size_t at = 0;
+  for (; bytes.size() - at >= 8; at += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, bytes.data() + at, sizeof eight);
+    // Their high bits moved down to ones, added up in the top byte.
+    upper += static_cast<size_t>((((eight & kHighBits) >> 7) * kEachByte) >> 56);
+  }
+  for (; at < bytes.size(); ++at) upper += static_cast<unsigned char>(bytes[at]) >> 7;
+  return bytes.size() + (kMostUtf8PerByte - 1) * upper;
+}
+
 void AppendWindows1251(std::string_view bytes, Decoding decoding, std::string& text) {
   const size_t start = text.size();
-  text.resize(start + kMostUtf8PerByte * bytes.size() + 1);
+  text.resize(start + kMostUtf8PerByte * bytes.size() + kDecodingSlack);
   char* const end = DecodeWindows1251(bytes, decoding, text.data() + start);
   text.resize(static_cast<size_t>(end - text.data()));
 }

@@ -82,6 +82,32 @@ TEST(PrintLogRecordTest, ALineLongerThanTheOutputsBlocksComesOutWhole) {
   EXPECT_EQ(laidOut.str(), "record 7: " + Header("Text") + "\n  | <r v=\"" + value + "\"/>\n");
 }
 
+// A document's text is its lines decoded and joined by line feeds, in room made for it at
+// once: of every length around the eight bytes decoded together, in ASCII and in Cyrillic.
+TEST(DocumentTextTest, TheLinesAreJoinedByLineFeedsInTheRoomMadeForThem) {
+  const struct {
+    std::string bytes;
+    std::string text;
+  } cases[] = {
+      {"", ""},
+      {"a\r\n", "a"},
+      {"\r\n", ""},
+      {"line\r\n\r\n", "line\n"},
+      {"cr\r\r\nlf\n\r\n", "cr\r\nlf\n"},
+      {"\xc8\xf2\xee\xe3\xee 45\r\n\x98\r\n", "Итого 45\n\uFFFD"},
+  };
+  for (const auto& example : cases) {
+    EXPECT_EQ(DocumentText({Header("Text"), example.bytes}), example.text) << example.bytes;
+  }
+  for (size_t length = 1; length <= 20; ++length) {
+    const std::string ascii(length, 'x');
+    EXPECT_EQ(DocumentText({Header("Text"), ascii + "\r\n"}), ascii);
+    std::string cyrillic;
+    for (size_t i = 0; i < length; ++i) cyrillic += "Ж";
+    EXPECT_EQ(DocumentText({Header("Text"), std::string(length, '\xc6') + "\r\n"}), cyrillic);
+  }
+}
+
 // A stream whose buffer takes nothing, as standard output on a full disk.
 class RefusingBuffer : public std::streambuf {
  protected:
