@@ -4,8 +4,8 @@ record and to its end, and the same for `log --last 1`. Then the log tools besid
 plain decoding of the same bytes from Windows-1251 to UTF-8, on one log of check packages of
 at most 256 MiB: each pair of runs (iconv, then the command) gives a ratio of the times in all
 and one of the CPU times, and the median of three pairs of the CPU times, which the other
-work of a shared machine moves least, is held to the command's goal. Last, the peak memory of each tool on one record
-of 19 MB of nested elements, held to a bound.
+work of a shared machine moves least, is held to the command's goal. Last, the peak memory
+of each tool on one record of 19 MB of nested elements, held to a bound.
 
 usage: log_bench.py HOST SIZE_MIB FOLDER
 
@@ -96,14 +96,14 @@ def median(values):
 
 def paired_rows(host, size_mib, folder):
     """The tools beside iconv; False when a run failed."""
-    from check_bench import make_log as make_check_log  # it takes this file's helpers
+    from check_bench import make_log as make_check_log  # here: it imports this file
     mib = min(size_mib, PAIRED_MIB)
     judge = mib == PAIRED_MIB
     path = os.path.join(folder, f"bench-paired-{mib}MiB.log")
     try:
         size = make_check_log(path, mib << 20)
-        print(f"\nbeside iconv -f cp1251 -t utf-8, log of check packages, {size / (1 << 20):.0f} MiB,"
-              f" median of {PAIRS} pairs")
+        print(f"\nbeside iconv -f cp1251 -t utf-8, log of check packages,"
+              f" {size / (1 << 20):.0f} MiB, median of {PAIRS} pairs")
         print(f"{'':<12} {'in all':^24} {'CPU (user and system)':^24}")
         print(f"{'command':<12} {'iconv':>8} {'command':>8} {'ratio':>6} {'iconv':>8}"
               f" {'command':>8} {'ratio':>6}  goal")
@@ -120,9 +120,8 @@ def paired_rows(host, size_mib, folder):
             cpus = median([own / max(peer, 0.01) for _, _, peer, own in pairs])
             verdict = (("meets" if cpus <= goal else "misses") if judge
                        else "(one short run: not judged)")
-            print(f"{name:<12} {median([p[0] for p in pairs]):>6.2f} s"
-                  f" {median([p[1] for p in pairs]):>6.2f} s {walls:>6.2f}"
-                  f" {median([p[2] for p in pairs]):>6.2f} s {median([p[3] for p in pairs]):>6.2f} s"
+            seconds = [f"{median([pair[i] for pair in pairs]):>6.2f} s" for i in range(4)]
+            print(f"{name:<12} {seconds[0]} {seconds[1]} {walls:>6.2f} {seconds[2]} {seconds[3]}"
                   f" {cpus:>6.2f}  at most {goal}: {verdict}")
         return True
     finally:

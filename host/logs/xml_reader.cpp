@@ -54,12 +54,13 @@ constexpr std::array<uint8_t, 256> ClassesOfBytes() {
     const char c = static_cast<char>(byte);
     const bool markup = c == '<' || c == '&';
     const bool valueSpace = c == '\t' || c == '\n' || c == '\r';
+    const bool endsValue = markup || valueSpace;
     classes[byte] = static_cast<uint8_t>((IsNameStart(c) ? kNameStartByte : 0) |
                                          (IsNameCharacter(c) ? kNameByte : 0) |
                                          (IsSpace(c) ? kSpaceByte : 0) |
                                          (markup || c == ']' ? kEndsText : 0) |
-                                         (markup || valueSpace || c == '"' ? kEndsDoubleQuoted : 0) |
-                                         (markup || valueSpace || c == '\'' ? kEndsSingleQuoted : 0));
+                                         (endsValue || c == '"' ? kEndsDoubleQuoted : 0) |
+                                         (endsValue || c == '\'' ? kEndsSingleQuoted : 0));
   }
   return classes;
 }
