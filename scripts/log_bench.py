@@ -1,11 +1,17 @@
 #!/usr/bin/env python3
 """Times `orvane-host log` on a large log: its peak memory (max RSS), the time to its first
-record and to its end, and the same for `log --last 1`.
+record and to its end, and the same for `log --last 1`. Then the log tools beside iconv, the
+plain decoding of the same bytes from Windows-1251 to UTF-8, on one log of check packages of
+at most 256 MiB: each pair of runs (iconv, then the command) gives a ratio of the times in all
+and one of the CPU times, and the median of three pairs of the CPU times, which the other
+work of a shared machine moves least, is held to the command's goal. Last, the peak memory
+of each tool on one record of 19 MB of nested elements, held to a bound.
 
 usage: log_bench.py HOST SIZE_MIB FOLDER
 
-The log, of ordinary receipts, is made in FOLDER (a build folder or /tmp, never the source
-tree) and removed afterwards. Linux only: GNU time gives the peak memory.
+The logs are made in FOLDER (a build folder or /tmp, never the source tree) and removed
+afterwards. A SIZE_MIB below 256 is a check that every command does its work: the ratios of
+so short a run are not judged. Linux only: GNU time gives the peak memory.
 """
 import os
 import subprocess
@@ -40,13 +46,13 @@ def make_log(path, size):
     return blocks * len(block), blocks * per_block
 
 
-def measure(command, folder):
-    """Seconds to the first line of output, seconds in all, max RSS in MiB, exit code. GNU
-    time runs the program and reports its peak: a child of this script would count the
-    script's own pages, which it takes over at the fork."""
+def run_timed(command, folder):
+    """Seconds to the first line of output and in all, CPU seconds (user and system), max RSS
+    in MiB, exit code. GNU time runs the program and reports its peak: a child of this script
+    would count the script's own pages, which it takes over at the fork."""
     report = os.path.join(folder, "bench-rss.txt")
     start = time.monotonic()
-    process = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", report] + command,
+    process = subprocess.Popen(["/usr/bin/time", "-f", "%U %S %M", "-o", report] + command,
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     process.stdout.readline()
     first = time.monotonic() - start
@@ -55,9 +61,107 @@ def measure(command, folder):
     code = process.wait()
     total = time.monotonic() - start
     with open(report) as file:
-        rss = int(file.read().split()[-1]) / 1024
+        user, system, rss = file.read().split()[-3:]
     os.remove(report)
+    return first, total, float(user) + float(system), int(rss) / 1024, code
+
+
+def measure(command, folder):
+    """Seconds to the first line of output, seconds in all, max RSS in MiB, exit code."""
+    first, total, _, rss, code = run_timed(command, folder)
     return first, total, rss, code
+
+
+# Each tool's time as a share of iconv's, median of three pairs of runs.
+PAIRED_GOALS = (("log", ["log"], 1.0), ("check", ["check"], 2.0),
+                ("receipts", ["receipts"], 2.5), ("log --xml", ["log", "--xml"], 2.5))
+PAIRS = 3
+PAIRED_MIB = 256
+
+# One record of nested elements, the size of a document near the record limit: what check
+# and receipts may take for it, a small multiple of the record plus a few megabytes.
+NESTED_BYTES = 19_000_000
+NESTED_MOST_RSS_MIB = 200
+NESTED_TOOLS = (("log", ["log"]), ("log --xml", ["log", "--xml"]), ("check", ["check"]),
+                ("receipts", ["receipts"]))
+
+
+def iconv(path):
+    return ["iconv", "-f", "cp1251", "-t", "utf-8", path]
+
+
+def median(values):
+    return sorted(values)[len(values) // 2]
+
+
+def paired_rows(host, size_mib, folder):
+    """The tools beside iconv; False when a run failed."""
+    from check_bench import make_log as make_check_log  # here: it imports this file
+    mib = min(size_mib, PAIRED_MIB)
+    judge = mib == PAIRED_MIB
+    path = os.path.join(folder, f"bench-paired-{mib}MiB.log")
+    try:
+        size = make_check_log(path, mib << 20)
+        print(f"\nbeside iconv -f cp1251 -t utf-8, log of check packages,"
+              f" {size / (1 << 20):.0f} MiB, median of {PAIRS} pairs")
+        print(f"{'':<12} {'in all':^24} {'CPU (user and system)':^24}")
+        print(f"{'command':<12} {'iconv':>8} {'command':>8} {'ratio':>6} {'iconv':>8}"
+              f" {'command':>8} {'ratio':>6}  goal")
+        for name, arguments, goal in PAIRED_GOALS:
+            pairs = []
+            for _ in range(PAIRS):
+                peer = run_timed(iconv(path), folder)
+                own = run_timed([host] + arguments + [path], folder)
+                if peer[4] != 0 or own[4] != 0:
+                    print(f"{name:<12} (exit code {own[4]}, iconv's {peer[4]})")
+                    return False
+                pairs.append((peer[1], own[1], peer[2], own[2]))
+            walls = median([own / max(peer, 0.01) for peer, own, _, _ in pairs])
+            cpus = median([own / max(peer, 0.01) for _, _, peer, own in pairs])
+            verdict = (("meets" if cpus <= goal else "misses") if judge
+                       else "(one short run: not judged)")
+            seconds = [f"{median([pair[i] for pair in pairs]):>6.2f} s" for i in range(4)]
+            print(f"{name:<12} {seconds[0]} {seconds[1]} {walls:>6.2f} {seconds[2]} {seconds[3]}"
+                  f" {cpus:>6.2f}  at most {goal}: {verdict}")
+        return True
+    finally:
+        os.remove(path)
+
+
+def make_nested_log(path):
+    """One receipt whose package holds a chain of elements nested as deep as the record's
+    size allows, all on one line, as the platform hands a document over."""
+    opening = ('<?xml version="1.0" encoding="UTF-8"?><CheckPackage>'
+               '<Parameters CashierName="Иванова А. А." OperationType="1" TaxationSystem="0"/>'
+               '<Positions><FiscalString Name="Хлеб" Quantity="1" PriceWithDiscount="45"'
+               ' AmountWithDiscount="45" VATRate="10" VATAmount="4.09" PaymentMethod="4"'
+               ' CalculationSubject="1"/></Positions><Payments Cash="45"/>').encode("cp1251")
+    closing = b"</CheckPackage>"
+    depth = (NESTED_BYTES - len(opening) - len(closing)) // len(b"<i></i>")
+    with open(path, "wb") as file:
+        file.write(header("Фискализация чека") + CRLF + opening + b"<i>" * depth
+                   + b"</i>" * depth + closing + CRLF)
+    return depth
+
+
+def nested_rows(host, folder):
+    """The peak memory of each tool on one large record; False when one fails or exceeds."""
+    path = os.path.join(folder, "bench-nested.log")
+    try:
+        depth = make_nested_log(path)
+        print(f"\none record of {NESTED_BYTES / 1e6:.0f} MB, elements nested {depth} deep")
+        print(f"{'command':<12} {'in all':>8} {'max RSS':>9}")
+        sound = True
+        for name, arguments in NESTED_TOOLS:
+            _, total, rss, code = measure([host] + arguments + [path], folder)
+            bounded = name == "log" or name == "log --xml" or rss < NESTED_MOST_RSS_MIB
+            note = "" if bounded else f"  over its bound of {NESTED_MOST_RSS_MIB} MiB"
+            print(f"{name:<12} {total:>6.2f} s {rss:>6.1f} MiB"
+                  + ("" if code == 0 else f"  (exit code {code})") + note)
+            sound = sound and code == 0 and bounded
+        return sound
+    finally:
+        os.remove(path)
 
 
 def main():
@@ -74,9 +178,11 @@ def main():
             print(f"{name:<22} {first:>10.3f} s {total:>6.2f} s {rss:>6.1f} MiB"
                   + ("" if code == 0 else f"  (exit code {code})"))
             failed = failed or code != 0
-        return 1 if failed else 0
     finally:
         os.remove(path)
+    failed = not paired_rows(host, size_mib, folder) or failed
+    failed = not nested_rows(host, folder) or failed
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":

@@ -1,6 +1,11 @@
 #include "host/logs/log_records.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
 #include "host/logs/visible_text.h"
+#include "host/logs/windows1251.h"
 #include "host/logs/xml_layout.h"
 #include "host/logs/xml_reader.h"
 
@@ -10,6 +15,7 @@ namespace {
 constexpr size_t kHyphensBefore = 15;
 constexpr size_t kHyphensAfter = 17;
 constexpr std::string_view kDocumentMargin = "  |";
+constexpr std::string_view kSpacedMargin = "  | ";
 
 size_t LeadingHyphens(std::string_view line) {
   const size_t end = line.find_first_not_of('-');
@@ -33,52 +39,188 @@ std::string_view HeaderTitle(std::string_view header) {
   return header.substr(kHyphensBefore, header.size() - kHyphensBefore - kHyphensAfter);
 }
 
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+// The next line of a document as the log holds it; false once there are none left.
+bool NextLine(std::string_view& bytes, std::string_view& line) {
+  if (bytes.empty()) return false;
+  const size_t end = bytes.find(kLineEnd);
+  line = bytes.substr(0, end);
+  bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + kLineEnd.size());
+  return true;
+}
+
+}  // namespace
+
+// Decoded into room made once for the whole document.
 std::string DocumentText(const LogRecord& record) {
-  size_t size = 0;
-  for (const std::string& line : record.documentLines) size += line.size() + 1;
-  std::string text;
-  text.reserve(size);
-  for (size_t index = 0; index < record.documentLines.size(); ++index) {
-    if (index > 0) text += '\n';
-    text += record.documentLines[index];
+  std::string text(MostUtf8Bytes(record.documentBytes) + kDecodingSlack, '\0');
+  char* end = text.data();
+  std::string_view bytes = record.documentBytes;
+  bool first = true;
+  for (std::string_view line; NextLine(bytes, line); first = false) {
+    if (!first) *end++ = '\n';
+    end = DecodeWindows1251(line, Decoding::kText, end);
   }
+  text.resize(static_cast<size_t>(end - text.data()));
   return text;
 }
 
 namespace {
 
-void PrintDocumentLine(std::string_view line, std::ostream& out) {
-  out << kDocumentMargin << (line.empty() ? "" : " ") << VisibleText(line) << "\n";
+// What is printed, gathered in a block and handed on whole: the decoding writes straight
+// into it, and the stream's buffer (or a string held back) is called once a block, not once
+// a piece. A stream that refuses the block is left failed, and is given nothing more.
+class BlockOutput {
+ public:
+  explicit BlockOutput(std::ostream& out) : out_(&out) {}
+  explicit BlockOutput(std::string& held) : held_(&held) {}
+  ~BlockOutput() { Flush(); }
+  BlockOutput(const BlockOutput&) = delete;
+  BlockOutput& operator=(const BlockOutput&) = delete;
+
+  void Append(std::string_view text) {
+    while (!text.empty()) {
+      const size_t piece = std::min(text.size(), kBlock);
+      char* const at = Room(piece);
+      std::memcpy(at, text.data(), piece);
+      used_ += piece;
+      text.remove_prefix(piece);
+    }
+  }
+
+  // Windows-1251 decoded, its control characters shown.
+  void AppendShownBytes(std::string_view bytes) {
+    constexpr size_t kMostIn = (kBlock - kDecodingSlack) / kMostUtf8PerByte;
+    while (!bytes.empty()) {
+      const std::string_view piece = bytes.substr(0, kMostIn);
+      char* const at = Room(kMostUtf8PerByte * piece.size() + kDecodingSlack);
+      used_ = static_cast<size_t>(DecodeWindows1251(piece, Decoding::kShown, at) - block_);
+      bytes.remove_prefix(piece.size());
+    }
+  }
+
+  // UTF-8 with its control characters shown, cut only between characters.
+  void AppendShownText(std::string_view utf8) {
+    constexpr size_t kMostIn = kBlock / kMostShownPerByte;
+    while (!utf8.empty()) {
+      size_t size = std::min(utf8.size(), kMostIn);
+      while (size < utf8.size() && size > 1 && IsContinuation(utf8[size])) --size;
+      char* const at = Room(kMostShownPerByte * size);
+      used_ = static_cast<size_t>(WriteVisibleText(utf8.substr(0, size), at) - block_);
+      utf8.remove_prefix(size);
+    }
+  }
+
+  void Flush() {
+    if (held_ != nullptr) {
+      held_->append(block_, used_);
+    } else if (used_ > 0 && *out_ &&
+               out_->rdbuf()->sputn(block_, static_cast<std::streamsize>(used_)) !=
+                   static_cast<std::streamsize>(used_)) {
+      out_->setstate(std::ios::badbit);
+    }
+    used_ = 0;
+  }
+
+ private:
+  static constexpr size_t kBlock = 16 * 1024;
+
+  static bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+  // Room for `size` bytes, at most a block, handing on what is there first when it lacks it.
+  char* Room(size_t size) {
+    if (kBlock - used_ < size) Flush();
+    return block_ + used_;
+  }
+
+  std::ostream* out_ = nullptr;
+  std::string* held_ = nullptr;
+  size_t used_ = 0;
+  char block_[kBlock];
+};
+
+// A document's line behind the margin: a space between them unless the line is empty.
+void PrintMargin(bool emptyLine, BlockOutput& out) {
+  out.Append(emptyLine ? kDocumentMargin : kSpacedMargin);
 }
 
-// The document laid out when it is XML; otherwise as written, below a note that says why not.
-void PrintDocumentAsXml(const LogRecord& record, const LogView& view, std::ostream& out) {
-  const XmlReading reading = ReadXml(DocumentText(record));
-  if (!reading.wellFormed()) {
-    out << "  ! not XML (" << VisibleText(reading.problem) << "), shown as written\n";
-    for (const std::string& line : record.documentLines) PrintDocumentLine(line, out);
-    return;
+void PrintDocumentLines(const LogRecord& record, BlockOutput& out) {
+  std::string_view bytes = record.documentBytes;
+  for (std::string_view line; NextLine(bytes, line);) {
+    PrintMargin(line.empty(), out);
+    out.AppendShownBytes(line);
+    out.Append("\n");
   }
-  const size_t margin = kDocumentMargin.size() + 1;
+}
+
+void PrintLaidOutLine(std::string_view line, BlockOutput& out) {
+  PrintMargin(line.empty(), out);
+  out.AppendShownText(line);
+  out.Append("\n");
+}
+
+// A document up to this size is laid out as it is read, and its lines are held until it
+// proves well-formed; a larger one is read twice, first to know that it is, then laid out
+// straight to the output, so that its lines are never held.
+constexpr size_t kLargestHeldDocument = 1 << 20;
+
+// The document laid out when it is XML; otherwise as written, below a note that says why not.
+void PrintDocumentAsXml(const LogRecord& record, const LogView& view, BlockOutput& out) {
+  const std::string text = DocumentText(record);
+  const size_t margin = kSpacedMargin.size();
   const size_t width = view.width > margin ? view.width - margin : 0;
-  for (const std::string& line : LayOutXml(reading.pieces, width)) PrintDocumentLine(line, out);
+  const auto layOut = [&text, width](BlockOutput& to) {
+    XmlLayout layout(width, [&to](std::string_view line) { PrintLaidOutLine(line, to); });
+    return ReadXml(text, [&layout](const XmlPiece& piece) { layout.Take(piece); });
+  };
+  std::string problem;
+  if (text.size() <= kLargestHeldDocument) {
+    std::string held;
+    {
+      BlockOutput heldOutput(held);
+      problem = layOut(heldOutput);
+    }
+    if (problem.empty()) {
+      out.Append(held);
+      return;
+    }
+  } else {
+    problem = ReadXml(text, [](const XmlPiece&) {});
+    if (problem.empty()) {
+      layOut(out);
+      return;
+    }
+  }
+  out.Append("  ! not XML (");
+  out.AppendShownText(problem);
+  out.Append("), shown as written\n");
+  PrintDocumentLines(record, out);
 }
 
 }  // namespace
 
 void PrintLogRecord(const LogRecord& record, size_t number, const LogView& view,
                     std::ostream& out) {
+  BlockOutput output(out);
   if (record.header.empty()) {
-    out << "text outside a record:\n";
+    output.Append("text outside a record:\n");
   } else {
-    out << "record " << number << (view.numberedFromEnd ? " from the end: " : ": ")
-        << VisibleText(record.header) << "\n";
+    char digits[24];
+    const char* const end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    output.Append("record ");
+    output.Append(std::string_view(digits, static_cast<size_t>(end - digits)));
+    output.Append(view.numberedFromEnd ? " from the end: " : ": ");
+    output.AppendShownText(record.header);
+    output.Append("\n");
   }
-  if (view.xml && !record.header.empty() && !record.documentLines.empty()) {
-    PrintDocumentAsXml(record, view, out);
-    return;
+  if (view.xml && !record.header.empty() && !record.documentBytes.empty()) {
+    PrintDocumentAsXml(record, view, output);
+  } else {
+    PrintDocumentLines(record, output);
   }
-  for (const std::string& line : record.documentLines) PrintDocumentLine(line, out);
 }
 
 void PrintRecordCount(size_t count, std::ostream& out) { out << "records: " << count << "\n"; }

@@ -6,13 +6,15 @@
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace orvane::host {
 
 struct LogRecord {
-  std::string header;                      // UTF-8; empty for text before the first header
-  std::vector<std::string> documentLines;  // UTF-8; none for a header-only record
+  std::string header;  // UTF-8; empty for text before the first header
+  // The document's lines as the log holds them, in Windows-1251, each ended by its CR LF
+  // (no line holds one): decoded only as it is printed or read. Empty for a header-only
+  // record.
+  std::string documentBytes;
 };
 
 // A header is a line of 15 hyphens, a title and 17 hyphens; the lines up to the next header
@@ -21,8 +23,8 @@ bool IsHeaderLine(std::string_view line);
 // The title between a header's hyphens; empty for a line too short to be a header.
 std::string_view HeaderTitle(std::string_view header);
 
-// The record's document as the application sent it: its lines joined by line feeds, which
-// the log stores as CR LF.
+// The record's document as the application sent it, in UTF-8: its lines joined by line
+// feeds, which the log stores as CR LF.
 std::string DocumentText(const LogRecord& record);
 
 // How records are shown: as written, or with documents that are XML laid out for reading,
@@ -36,7 +38,9 @@ struct LogView {
 // One record: its header numbered (or the note for text before the first header), and the
 // document's lines below it, each behind the margin "  |". Nothing of the document acts on
 // the terminal or starts a line of its own: control characters, a lone CR or LF among them,
-// show as symbols (VisibleText), and every line, wrapped ones too, carries the margin.
+// show as symbols (as VisibleText shows them), and every line, wrapped ones too, carries the
+// margin. The record goes to the stream's buffer in a few large pieces; a failed write
+// leaves the stream failed.
 void PrintLogRecord(const LogRecord& record, size_t number, const LogView& view,
                     std::ostream& out);
 

@@ -20,8 +20,9 @@ constexpr size_t kChunk = 64 * 1024;
 constexpr size_t kLongestHeader = 64 * 1024;
 constexpr size_t kMiB = size_t{1} << 20;
 
-// What holding a line of the log takes: a byte of Windows-1251 takes up to 3 in UTF-8, and
-// the line a string of its own.
+// What holding a line of the log is counted as taking: a byte of Windows-1251 takes up to 3
+// in UTF-8 once its document is decoded, and a line its share of a string. The record is
+// held as its bytes, but counted so the same records are refused as ever.
 size_t HoldingCost(size_t lineLength) { return lineLength * 3 + sizeof(std::string); }
 
 // A parser's error said of the file.
@@ -170,10 +171,10 @@ std::optional<ReadError> RecordParser::TakeLine(std::string_view line) {
   if (IsHeaderLine(line)) {
     if (auto error = Deliver()) return error;
     if (stopped_) return std::nullopt;
-    record_.header = Windows1251ToUtf8(line);
+    AppendWindows1251(line, Decoding::kText, record_.header);
     ++recordsNumbered_;
   } else {
-    record_.documentLines.push_back(Windows1251ToUtf8(line));
+    record_.documentBytes.append(line).append(kLineEnd);
   }
   if (!haveRecord_) recordStart_ = lineStart;
   haveRecord_ = true;
@@ -191,7 +192,9 @@ std::optional<ReadError> RecordParser::Deliver() {
   } catch (const std::bad_alloc&) {
     return MemoryShort();
   }
-  record_ = LogRecord{};
+  // Emptied, not made anew: the next record takes the room this one had.
+  record_.header.clear();
+  record_.documentBytes.clear();
   haveRecord_ = false;
   recordBytes_ = 0;
   stopped_ = !goOn;

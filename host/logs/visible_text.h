@@ -3,14 +3,22 @@
 // feed or carriage return starts a line that passes for the tool's own output.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace orvane::host {
 
+// The most bytes one byte of UTF-8 text takes shown: a control's picture is three.
+constexpr size_t kMostShownPerByte = 3;
+
 // UTF-8 text with each control character shown as a symbol, as the component's console echo
 // shows it: C0 (line feed and carriage return included) by its picture, U+2400 + code, DEL by
 // U+2421, and C1, which has no pictures, by U+FFFD. A tab stays: it moves the cursor only.
 std::string VisibleText(std::string_view utf8);
+
+// The same written at `out`, which has room for kMostShownPerByte * utf8.size() bytes;
+// returns the end of what it wrote.
+char* WriteVisibleText(std::string_view utf8, char* out);
 
 }  // namespace orvane::host

@@ -1,5 +1,8 @@
 #include "host/logs/windows1251.h"
 
+#include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace orvane::host {
 namespace {
@@ -18,38 +21,104 @@ constexpr char16_t kUpperHalf[64] = {
 
 constexpr unsigned char kFirstCyrillicByte = 0xC0;
 constexpr char16_t kFirstCyrillicLetter = 0x0410;
+constexpr unsigned char kDelete = 0x7F;
+constexpr char16_t kControlPictures = 0x2400;
+constexpr char16_t kDeletePicture = 0x2421;
 
-// A byte of the upper half.
-char16_t Decode(unsigned char byte) {
+// A byte's UTF-8, padded to four bytes so that it is stored in one move.
+struct Utf8Bytes {
+  char bytes[4];
+  uint8_t size;
+};
+using Utf8Table = std::array<Utf8Bytes, 256>;
+
+constexpr char16_t CharacterOf(unsigned char byte, Decoding decoding) {
+  const bool shown = decoding == Decoding::kShown;
+  if (shown && byte < 0x20 && byte != '\t') return kControlPictures + byte;
+  if (shown && byte == kDelete) return kDeletePicture;
+  if (byte < 0x80) return byte;
   if (byte >= kFirstCyrillicByte) return kFirstCyrillicLetter + (byte - kFirstCyrillicByte);
   return kUpperHalf[byte - 0x80];
 }
 
-// The code page holds no surrogates: each character is two or three bytes of UTF-8.
-void AppendUtf8(char16_t character, std::string& text) {
+// The code page holds no surrogates: each character is one to three bytes of UTF-8.
+constexpr Utf8Bytes Utf8Of(char16_t character) {
+  if (character < 0x80) return {{static_cast<char>(character), 0, 0, 0}, 1};
   if (character < 0x800) {
-    text += static_cast<char>(0xC0 | (character >> 6));
-  } else {
-    text += static_cast<char>(0xE0 | (character >> 12));
-    text += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+    return {{static_cast<char>(0xC0 | (character >> 6)),
+             static_cast<char>(0x80 | (character & 0x3F)), 0, 0},
+            2};
   }
-  text += static_cast<char>(0x80 | (character & 0x3F));
+  return {{static_cast<char>(0xE0 | (character >> 12)),
+           static_cast<char>(0x80 | ((character >> 6) & 0x3F)),
+           static_cast<char>(0x80 | (character & 0x3F)), 0},
+          3};
+}
+
+constexpr Utf8Table TableOf(Decoding decoding) {
+  Utf8Table table{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    table[byte] = Utf8Of(CharacterOf(static_cast<unsigned char>(byte), decoding));
+  }
+  return table;
+}
+
+constexpr Utf8Table kTextTable = TableOf(Decoding::kText);
+constexpr Utf8Table kShownTable = TableOf(Decoding::kShown);
+
+constexpr uint64_t kEachByte = 0x0101010101010101;
+constexpr uint64_t kHighBits = 0x8080808080808080;
+
+// Whether eight bytes are all printable ASCII (0x20..0x7E) or, decoding text, all ASCII:
+// then they are their own UTF-8. A byte is flagged by its high bit, by falling below 0x20
+// or by being DEL.
+bool ArePlain(uint64_t eight, Decoding decoding) {
+  if (decoding == Decoding::kText) return (eight & kHighBits) == 0;
+  const uint64_t belowSpace = (eight - 0x20 * kEachByte) & ~eight;
+  const uint64_t notDelete = eight ^ (kDelete * kEachByte);
+  const uint64_t isDelete = (notDelete - kEachByte) & ~notDelete;
+  return ((eight | belowSpace | isDelete) & kHighBits) == 0;
 }
 
 }  // namespace
 
-std::string Windows1251ToUtf8(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size() * 2);
-  for (char byte : bytes) {
-    const auto code = static_cast<unsigned char>(byte);
-    if (code < 0x80) {
-      text += byte;
-    } else {
-      AppendUtf8(Decode(code), text);
+char* DecodeWindows1251(std::string_view bytes, Decoding decoding, char* out) {
+  const Utf8Table& table = decoding == Decoding::kShown ? kShownTable : kTextTable;
+  const char* in = bytes.data();
+  const char* const end = in + bytes.size();
+  while (in != end) {
+    uint64_t eight;
+    if (end - in >= 8 && (std::memcpy(&eight, in, 8), ArePlain(eight, decoding))) {
+      std::memcpy(out, in, 8);
+      in += 8;
+      out += 8;
+      continue;
     }
+    const Utf8Bytes& utf8 = table[static_cast<unsigned char>(*in++)];
+    std::memcpy(out, utf8.bytes, 4);
+    out += utf8.size;
   }
-  return text;
+  return out;
+}
+
+size_t MostUtf8Bytes(std::string_view bytes) {
+  size_t upper = 0;  // bytes of the upper half, each two more in UTF-8 at most
+  size_t at = 0;
+  for (; bytes.size() - at >= 8; at += 8) {
+    uint64_t eight;
+    std::memcpy(&eight, bytes.data() + at, sizeof eight);
+    // Their high bits moved down to ones, added up in the top byte.
+    upper += static_cast<size_t>((((eight & kHighBits) >> 7) * kEachByte) >> 56);
+  }
+  for (; at < bytes.size(); ++at) upper += static_cast<unsigned char>(bytes[at]) >> 7;
+  return bytes.size() + (kMostUtf8PerByte - 1) * upper;
+}
+
+void AppendWindows1251(std::string_view bytes, Decoding decoding, std::string& text) {
+  const size_t start = text.size();
+  text.resize(start + kMostUtf8PerByte * bytes.size() + kDecodingSlack);
+  char* const end = DecodeWindows1251(bytes, decoding, text.data() + start);
+  text.resize(static_cast<size_t>(end - text.data()));
 }
 
 }  // namespace orvane::host

@@ -1,7 +1,6 @@
 #include "host/logs/xml_layout.h"
 
 #include <algorithm>
-#include <string_view>
 
 #include "unicode/utf.h"
 
@@ -9,7 +8,6 @@ namespace orvane::host {
 namespace {
 
 using Kind = XmlPiece::Kind;
-using Words = std::vector<std::string>;
 
 constexpr size_t kIndentStep = 2;
 // Deeper elements line up with this depth: indenting each level of a deeply nested document
@@ -19,28 +17,16 @@ constexpr size_t kContinuationIndent = 4;
 // Below this width wrapping would leave almost nothing on each line, so lines are not wrapped.
 constexpr size_t kNarrowestWrap = 20;
 
-// Split at single spaces, so that joining with single spaces gives the text back.
-Words SplitAtSpaces(std::string_view text) {
-  Words words;
-  while (true) {
-    const size_t space = text.find(' ');
-    words.emplace_back(text.substr(0, space));
-    if (space == std::string_view::npos) return words;
-    text.remove_prefix(space + 1);
-  }
-}
-
-// The lines of a piece written over several, without the carriage return of a CR LF end.
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (true) {
-    const size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    if (end == std::string_view::npos) return lines;
-    text.remove_prefix(end + 1);
-  }
+// The next line of a piece written over several, without the carriage return of a CR LF
+// end; false once there are none left.
+bool NextLine(std::string_view& text, bool& more, std::string_view& line) {
+  if (!more) return false;
+  const size_t end = text.find('\n');
+  line = text.substr(0, end);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  more = end != std::string_view::npos;
+  if (more) text.remove_prefix(end + 1);
+  return true;
 }
 
 std::string_view Trimmed(std::string_view text) {
@@ -49,134 +35,188 @@ std::string_view Trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
-// Appends the words of `text`, its first word joined to the last one already there.
-void Glue(Words& words, std::string_view text) {
-  Words more = SplitAtSpaces(text);
-  if (words.empty()) {
-    words = std::move(more);
-    return;
-  }
-  words.back() += more.front();
-  words.insert(words.end(), more.begin() + 1, more.end());
-}
-
-Words TagWords(const XmlPiece& tag, std::string_view close) {
-  Words words{"<" + tag.name};
-  words.insert(words.end(), tag.attributes.begin(), tag.attributes.end());
-  words.back() += close;
-  return words;
-}
-
-class Layout {
- public:
-  explicit Layout(size_t width) : width_(width < kNarrowestWrap ? 0 : width) {}
-
-  std::vector<std::string> LayOut(const std::vector<XmlPiece>& pieces) {
-    for (size_t i = 0; i < pieces.size(); ++i) i += LayOutPiece(pieces, i);
-    return std::move(lines_);
-  }
-
- private:
-  // Lays out the piece at `i`; how many of the pieces after it went onto its line too.
-  size_t LayOutPiece(const std::vector<XmlPiece>& pieces, size_t i) {
-    const XmlPiece& piece = pieces[i];
-    // Past the end: the declaration's kind, which never follows a tag, so no check matches.
-    const auto kindAt = [&pieces](size_t at) {
-      return at < pieces.size() ? pieces[at].kind : Kind::kDeclaration;
-    };
-    switch (piece.kind) {
-      case Kind::kStartTag:
-        if (kindAt(i + 1) == Kind::kEndTag) {
-          Words words = TagWords(piece, ">");
-          Glue(words, "</" + piece.name + ">");
-          Add(words);
-          return 1;
-        }
-        if (kindAt(i + 1) == Kind::kText && kindAt(i + 2) == Kind::kEndTag &&
-            pieces[i + 1].written.find('\n') == std::string::npos) {
-          Words words = TagWords(piece, ">");
-          Glue(words, pieces[i + 1].written + "</" + piece.name + ">");
-          Add(words);
-          return 2;
-        }
-        Add(TagWords(piece, ">"));
-        ++depth_;
-        return 0;
-      case Kind::kEndTag:
-        --depth_;
-        Add({"</" + piece.name + ">"});
-        return 0;
-      case Kind::kEmptyTag:
-        Add(TagWords(piece, "/>"));
-        return 0;
-      case Kind::kText:
-        // Text stands on its lines without the space around it, which only laid it out.
-        for (std::string_view line : SplitLines(piece.written)) {
-          if (!Trimmed(line).empty()) Add(SplitAtSpaces(Trimmed(line)));
-        }
-        return 0;
-      default:
-        for (std::string_view line : SplitLines(piece.written)) Add(SplitAtSpaces(line));
-        return 0;
-    }
-  }
-
-  size_t Indent() const {
-    const size_t indent = std::min(depth_, kDeepestIndentedLevel) * kIndentStep;
-    return width_ == 0 ? indent : std::min(indent, width_ / 2);
-  }
-
-  // One line of words joined by spaces, wrapped at the width.
-  void Add(const Words& words) {
-    const size_t indent = Indent();
-    std::string line(indent, ' ');
-    size_t used = indent;
-    bool blank = true;
-    const auto breakLine = [&] {
-      lines_.push_back(line);
-      line.assign(indent + kContinuationIndent, ' ');
-      used = indent + kContinuationIndent;
-      blank = true;
-    };
-    for (std::string_view word : words) {
-      size_t columns = CodePointCount(word);
-      if (!blank) {
-        if (width_ != 0 && used + 1 + columns > width_) {
-          breakLine();
-        } else {
-          line += ' ';
-          ++used;
-        }
-      }
-      // A word wider than the line (an attribute value with spaces, a long number) breaks
-      // at its last space that fits, else where the line ends. A line never starts full
-      // (the indent is at most half the width), so each cut takes at least one character.
-      while (width_ != 0 && used + columns > width_) {
-        const size_t cut = CodePointOffset(word, width_ - used);
-        const size_t space = word.substr(0, cut).rfind(' ');
-        const bool atSpace = space != std::string_view::npos && space > 0;
-        const std::string_view taken = word.substr(0, atSpace ? space : cut);
-        line += taken;
-        columns -= CodePointCount(taken) + (atSpace ? 1 : 0);
-        word.remove_prefix(taken.size() + (atSpace ? 1 : 0));
-        breakLine();
-      }
-      line += word;
-      used += columns;
-      blank = false;
-    }
-    lines_.push_back(line);
-  }
-
-  size_t width_;
-  size_t depth_ = 0;
-  std::vector<std::string> lines_;
-};
-
 }  // namespace
 
-std::vector<std::string> LayOutXml(const std::vector<XmlPiece>& pieces, size_t width) {
-  return Layout(width).LayOut(pieces);
+XmlLayout::XmlLayout(size_t width, LineTaker take)
+    : width_(width < kNarrowestWrap ? 0 : width), take_(std::move(take)) {}
+
+void XmlLayout::Take(const XmlPiece& piece) {
+  if (holding_) {
+    TakeHeld(piece);
+  } else {
+    LayOutPiece(piece);
+  }
+}
+
+// A start tag followed by its end tag, or by one line of text and its end tag, is one line;
+// otherwise the tag stands alone and what follows goes inside it.
+void XmlLayout::TakeHeld(const XmlPiece& next) {
+  const XmlAttributes attributes{heldAttributes_.data(), heldAttributes_.size()};
+  if (!holdingText_ && next.kind == Kind::kText &&
+      next.written.find('\n') == std::string_view::npos) {
+    holdingText_ = true;
+    heldText_ = next.written;
+    return;
+  }
+  holding_ = false;
+  StartLine();
+  AddTag(heldName_, attributes, ">");
+  if (next.kind == Kind::kEndTag) {
+    if (holdingText_) GlueWords(heldText_);
+    ExtendWord("</");
+    ExtendWord(next.name);
+    ExtendWord(">");
+    holdingText_ = false;
+    FinishLine();
+    return;
+  }
+  FinishLine();
+  ++depth_;
+  if (holdingText_) LayOutLines(heldText_, true);
+  holdingText_ = false;
+  LayOutPiece(next);
+}
+
+void XmlLayout::LayOutPiece(const XmlPiece& piece) {
+  switch (piece.kind) {
+    case Kind::kStartTag:
+      holding_ = true;
+      heldName_ = piece.name;
+      heldAttributes_.assign(piece.attributes.begin(), piece.attributes.end());
+      return;
+    case Kind::kEndTag:
+      --depth_;
+      StartLine();
+      AddWord("</");
+      ExtendWord(piece.name);
+      ExtendWord(">");
+      FinishLine();
+      return;
+    case Kind::kEmptyTag:
+      StartLine();
+      AddTag(piece.name, piece.attributes, "/>");
+      FinishLine();
+      return;
+    case Kind::kText:
+      // Text stands on its lines without the space around it, which only laid it out.
+      LayOutLines(piece.written, true);
+      return;
+    default:
+      LayOutLines(piece.written, false);
+      return;
+  }
+}
+
+// Each line of a piece as its words; `trimmed`: without the space around it, and none of
+// only space.
+void XmlLayout::LayOutLines(std::string_view written, bool trimmed) {
+  bool more = true;
+  for (std::string_view line; NextLine(written, more, line);) {
+    if (trimmed) line = Trimmed(line);
+    if (trimmed && line.empty()) continue;
+    StartLine();
+    AddWords(line);
+    FinishLine();
+  }
+}
+
+// The line's bytes start with its indent, and its words follow one space apart: a line that
+// needs no wrapping is those bytes as they stand.
+void XmlLayout::StartLine() {
+  wordBytes_.assign(Indent(), ' ');
+  words_.clear();
+}
+
+void XmlLayout::AddWord(std::string_view word) {
+  if (!words_.empty()) wordBytes_ += ' ';
+  words_.emplace_back(wordBytes_.size(), word.size());
+  wordBytes_ += word;
+}
+
+// More bytes of the last word.
+void XmlLayout::ExtendWord(std::string_view more) {
+  if (words_.empty()) return AddWord(more);
+  words_.back().second += more.size();
+  wordBytes_ += more;
+}
+
+// Split at single spaces, so that joining with single spaces gives the text back.
+void XmlLayout::AddWords(std::string_view text) {
+  while (true) {
+    const size_t space = text.find(' ');
+    AddWord(text.substr(0, space));
+    if (space == std::string_view::npos) return;
+    text.remove_prefix(space + 1);
+  }
+}
+
+// The words of `text`, its first joined to the last word already there.
+void XmlLayout::GlueWords(std::string_view text) {
+  const size_t space = text.find(' ');
+  ExtendWord(text.substr(0, space));
+  if (space != std::string_view::npos) AddWords(text.substr(space + 1));
+}
+
+// "<name", then each attribute as name="value", `close` joined to the last.
+void XmlLayout::AddTag(std::string_view name, const XmlAttributes& attributes,
+                       std::string_view close) {
+  AddWord("<");
+  ExtendWord(name);
+  for (const XmlAttribute& attribute : attributes) {
+    AddWord(attribute.name);
+    ExtendWord("=");
+    ExtendWord(attribute.value);
+  }
+  ExtendWord(close);
+}
+
+size_t XmlLayout::Indent() const {
+  const size_t indent = std::min(depth_, kDeepestIndentedLevel) * kIndentStep;
+  return width_ == 0 ? indent : std::min(indent, width_ / 2);
+}
+
+// The line's words joined by spaces, wrapped at the width.
+void XmlLayout::FinishLine() {
+  if (width_ == 0 || CodePointCount(wordBytes_) <= width_) return take_(wordBytes_);
+  const size_t indent = Indent();
+  line_.assign(indent, ' ');
+  size_t used = indent;
+  bool blank = true;
+  const auto breakLine = [&] {
+    take_(line_);
+    line_.assign(indent + kContinuationIndent, ' ');
+    used = indent + kContinuationIndent;
+    blank = true;
+  };
+  for (const auto& [start, length] : words_) {
+    std::string_view word(wordBytes_.data() + start, length);
+    size_t columns = CodePointCount(word);
+    if (!blank) {
+      if (width_ != 0 && used + 1 + columns > width_) {
+        breakLine();
+      } else {
+        line_ += ' ';
+        ++used;
+      }
+    }
+    // A word wider than the line (an attribute value with spaces, a long number) breaks
+    // at its last space that fits, else where the line ends. A line never starts full
+    // (the indent is at most half the width), so each cut takes at least one character.
+    while (width_ != 0 && used + columns > width_) {
+      const size_t cut = CodePointOffset(word, width_ - used);
+      const size_t space = word.substr(0, cut).rfind(' ');
+      const bool atSpace = space != std::string_view::npos && space > 0;
+      const std::string_view taken = word.substr(0, atSpace ? space : cut);
+      line_ += taken;
+      columns -= CodePointCount(taken) + (atSpace ? 1 : 0);
+      word.remove_prefix(taken.size() + (atSpace ? 1 : 0));
+      breakLine();
+    }
+    line_ += word;
+    used += columns;
+    blank = false;
+  }
+  take_(line_);
 }
 
 }  // namespace orvane::host

@@ -1,9 +1,12 @@
 #include "host/logs/xml_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <optional>
+#include <vector>
 
 namespace orvane::host {
 namespace {
@@ -18,16 +21,55 @@ struct Malformed {
   std::string why;
 };
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+constexpr bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+constexpr bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsHexDigit(char c) {
+  return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 // Any byte of a multi-byte UTF-8 sequence counts as a name character: the letters of other
 // scripts all live there, and the rest is rare enough in a name to let pass.
-bool IsNameStart(char c) {
+constexpr bool IsNameStart(char c) {
   return IsAsciiLetter(c) || c == '_' || c == ':' || static_cast<unsigned char>(c) >= 0x80;
 }
-bool IsNameCharacter(char c) { return IsNameStart(c) || IsDigit(c) || c == '-' || c == '.'; }
+constexpr bool IsNameCharacter(char c) {
+  return IsNameStart(c) || IsDigit(c) || c == '-' || c == '.';
+}
+
+// What a byte may be, looked up once for each byte read rather than compared kind by kind.
+enum ByteClass : uint8_t {
+  kNameStartByte = 1,
+  kNameByte = 2,
+  kSpaceByte = 4,
+  kEndsText = 8,             // '<', '&' and the ']' that may start "]]>"
+  // What ends a run of a value read as written: its quote, '<', '&', and the tab, line feed
+  // and carriage return that an application reads as a space.
+  kEndsDoubleQuoted = 16,
+  kEndsSingleQuoted = 32,
+};
+
+constexpr std::array<uint8_t, 256> ClassesOfBytes() {
+  std::array<uint8_t, 256> classes{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    const bool markup = c == '<' || c == '&';
+    const bool valueSpace = c == '\t' || c == '\n' || c == '\r';
+    const bool endsValue = markup || valueSpace;
+    classes[byte] = static_cast<uint8_t>((IsNameStart(c) ? kNameStartByte : 0) |
+                                         (IsNameCharacter(c) ? kNameByte : 0) |
+                                         (IsSpace(c) ? kSpaceByte : 0) |
+                                         (markup || c == ']' ? kEndsText : 0) |
+                                         (endsValue || c == '"' ? kEndsDoubleQuoted : 0) |
+                                         (endsValue || c == '\'' ? kEndsSingleQuoted : 0));
+  }
+  return classes;
+}
+
+constexpr std::array<uint8_t, 256> kByteClasses = ClassesOfBytes();
+
+bool Is(char c, ByteClass byteClass) {
+  return (kByteClasses[static_cast<unsigned char>(c)] & byteClass) != 0;
+}
 
 bool IsXmlCharacter(uint32_t code) {
   return code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
@@ -40,13 +82,43 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
          });
 }
 
+// The names of the open elements, each followed by a '>', which no name holds: a document
+// nested a million deep keeps a few bytes for each level, not a string or a view.
+class OpenElements {
+ public:
+  void Push(std::string_view name) {
+    names_.append(name).push_back('>');
+    ++depth_;
+  }
+  void Pop() {
+    names_.resize(names_.size() - Innermost().size() - 1);
+    --depth_;
+  }
+  std::string_view Innermost() const {
+    const std::string_view before = std::string_view(names_).substr(0, names_.size() - 1);
+    const size_t separator = before.rfind('>');
+    return before.substr(separator == std::string_view::npos ? 0 : separator + 1);
+  }
+  size_t depth() const { return depth_; }
+  bool empty() const { return depth_ == 0; }
+
+ private:
+  std::string names_;
+  size_t depth_ = 0;
+};
+
 class Reader {
  public:
-  explicit Reader(std::string_view document) : document_(document) {}
+  // Room for the attributes of most tags from the start, so that they are not moved as the
+  // first tags with more come.
+  Reader(std::string_view document, const XmlPieceTaker& take)
+      : document_(document), take_(take) {
+    constexpr size_t kUsualMostAttributes = 16;
+    attributes_.reserve(kUsualMostAttributes);
+  }
 
-  std::vector<XmlPiece> ReadDocument() {
+  void ReadDocument() {
     RefuseControlCharacters();
-    ReservePieces();
     if (LookingAtDeclaration()) ReadDeclaration();
     ReadMiscellany();
     if (LookingAt("<!DOCTYPE")) Fail("a document type declaration is not read");
@@ -54,7 +126,6 @@ class Reader {
     ReadElement();
     ReadMiscellany();
     if (at_ < document_.size()) Fail("something after the root element");
-    return std::move(pieces_);
   }
 
  private:
@@ -77,44 +148,60 @@ class Reader {
 
   bool SkipSpace() {
     const size_t start = at_;
-    while (at_ < document_.size() && IsSpace(document_[at_])) ++at_;
+    SkipWhile(kSpaceByte, true);
     return at_ > start;
   }
 
-  // Adds a piece as written from `start` up to where reading has come.
-  void AddWritten(XmlPiece::Kind kind, size_t start) {
-    pieces_.push_back({kind, {}, {}, std::string(document_.substr(start, at_ - start))});
+  // Moves on to the next byte of the class, or to the end.
+  void SkipTo(ByteClass stops) { SkipWhile(stops, false); }
+
+  // Moves on past the bytes that are (or, `inClass` false, are not) of the class. The place
+  // is counted in a local: a byte of the document written through could be the member.
+  void SkipWhile(ByteClass byteClass, bool inClass) {
+    const char* const bytes = document_.data();
+    const size_t size = document_.size();
+    size_t at = at_;
+    while (at < size && Is(bytes[at], byteClass) == inClass) ++at;
+    at_ = at;
   }
 
-  // Adds a piece written from `start` up to and including `end`, which must follow.
-  void AddThrough(XmlPiece::Kind kind, size_t start, std::string_view end, const char* missing) {
+  // Hands over a piece written from `start` up to where reading has come.
+  void Take(XmlPiece::Kind kind, size_t start) {
+    XmlPiece piece{kind, open_.depth(), {}, {}, document_.substr(start, at_ - start)};
+    take_(piece);
+  }
+
+  // Hands over a piece written from `start` up to and including `end`, which must follow.
+  void TakeThrough(XmlPiece::Kind kind, size_t start, std::string_view end, const char* missing) {
     const size_t found = document_.find(end, at_);
     if (found == std::string_view::npos) Fail(missing);
     at_ = found + end.size();
-    AddWritten(kind, start);
+    Take(kind, start);
   }
 
+  // Eight bytes at a time: only where one of them is below a space is each looked at.
   void RefuseControlCharacters() {
+    constexpr uint64_t kEachByte = 0x0101010101010101;
+    constexpr uint64_t kHighBits = 0x8080808080808080;
     for (at_ = 0; at_ < document_.size(); ++at_) {
-      const auto byte = static_cast<unsigned char>(document_[at_]);
-      if (byte < 0x20 && !IsSpace(document_[at_])) Fail("a control character");
+      while (document_.size() - at_ >= 8) {
+        uint64_t eight;
+        std::memcpy(&eight, document_.data() + at_, sizeof eight);
+        if (((eight - 0x20 * kEachByte) & ~eight & kHighBits) != 0) break;
+        at_ += 8;
+      }
+      if (at_ == document_.size()) break;
+      const char c = document_[at_];
+      if (static_cast<unsigned char>(c) < 0x20 && !IsSpace(c)) Fail("a control character");
     }
     at_ = 0;
-  }
-
-  // Room for the pieces at once: each '<' starts one, and text may follow each; a large
-  // document's pieces grow as they come, so that markup alone never reserves much memory.
-  void ReservePieces() {
-    constexpr size_t kMostReserved = 4096;
-    const auto markup = static_cast<size_t>(std::count(document_.begin(), document_.end(), '<'));
-    pieces_.reserve(std::min(2 * markup + 1, kMostReserved));
   }
 
   // A name as the document writes it: the view lives as long as the document.
   std::string_view ReadName() {
     const size_t start = at_;
-    if (!IsNameStart(Next())) Fail("expected a name");
-    while (at_ < document_.size() && IsNameCharacter(document_[at_])) ++at_;
+    if (!Is(Next(), kNameStartByte)) Fail("expected a name");
+    SkipWhile(kNameByte, true);
     return document_.substr(start, at_ - start);
   }
 
@@ -149,7 +236,9 @@ class Reader {
   // Character data up to the next markup; `&` only as a reference.
   void ReadText() {
     const size_t start = at_;
-    while (at_ < document_.size() && Next() != '<') {
+    while (true) {
+      SkipTo(kEndsText);
+      if (at_ == document_.size() || Next() == '<') break;
       if (Next() == '&') {
         ReadReference();
       } else if (LookingAt("]]>")) {
@@ -158,17 +247,21 @@ class Reader {
         ++at_;
       }
     }
-    AddWritten(XmlPiece::Kind::kText, start);
+    Take(XmlPiece::Kind::kText, start);
   }
 
-  // The value with its quotes, as written.
-  std::string_view ReadAttributeValue() {
+  // The value with its quotes, as written, and whether it reads as written.
+  XmlAttribute ReadAttributeValue(std::string_view name) {
     const char quote = Next();
     if (quote != '"' && quote != '\'') Fail("expected a quoted value");
     const size_t start = at_++;
-    while (Next() != quote) {
+    bool asWritten = true;
+    while (true) {
+      SkipTo(quote == '"' ? kEndsDoubleQuoted : kEndsSingleQuoted);
       if (at_ >= document_.size()) Fail("the document ends inside a value");
+      if (Next() == quote) break;
       if (Next() == '<') Fail("'<' in a value");
+      asWritten = false;
       if (Next() == '&') {
         ReadReference();
       } else {
@@ -176,51 +269,51 @@ class Reader {
       }
     }
     ++at_;
-    return document_.substr(start, at_ - start);
+    return {name, document_.substr(start, at_ - start), asWritten};
   }
 
-  // name="value" pairs up to `close`, each name once, with space before each; `names` in
-  // their order. One vector of each, kept from tag to tag, holds them while the tag is read,
-  // so that a tag costs one allocation for its attributes, and one for each long attribute.
-  std::vector<std::string> ReadAttributes(std::vector<std::string_view>& names,
-                                          std::string_view close) {
-    names.clear();
+  // name="value" pairs up to `close`, each name once, with space before each, into
+  // `attributes_`, which is kept from tag to tag.
+  XmlAttributes ReadAttributes(std::string_view close) {
     attributes_.clear();
     while (true) {
       const bool spaced = SkipSpace();
       if (at_ >= document_.size()) Fail("the document ends inside a tag");
-      if (LookingAt(close) || LookingAt("/>") || LookingAt(">")) break;
+      const char next = Next();
+      if (next == '>' || (next == '/' && LookingAt("/>")) ||
+          (next == close.front() && LookingAt(close))) {
+        break;
+      }
       if (!spaced) Fail("expected a space before an attribute");
       const std::string_view name = ReadName();
       SkipSpace();
       Expect("=");
       SkipSpace();
-      const std::string_view value = ReadAttributeValue();
-      std::string attribute;
-      attribute.reserve(name.size() + 1 + value.size());
-      attribute.append(name).append(1, '=').append(value);
-      attributes_.push_back(std::move(attribute));
-      names.push_back(name);
+      attributes_.push_back(ReadAttributeValue(name));
     }
-    RefuseRepeatedName(names);
-    return {std::make_move_iterator(attributes_.begin()),
-            std::make_move_iterator(attributes_.end())};
+    RefuseRepeatedName();
+    return {attributes_.data(), attributes_.size()};
   }
 
   // A tag's attribute names sorted, when it has more than a few: a tag of thousands of
   // attributes is checked as fast as a short one, and a short one without an allocation.
-  void RefuseRepeatedName(const std::vector<std::string_view>& names) const {
+  void RefuseRepeatedName() {
     constexpr size_t kComparedInPairs = 16;
+    const auto sameName = [](const XmlAttribute& a, const XmlAttribute& b) {
+      return a.name == b.name;
+    };
     std::optional<std::string_view> repeated;
-    if (names.size() <= kComparedInPairs) {
-      for (auto name = names.begin(); name != names.end() && !repeated; ++name) {
-        if (std::find(names.begin(), name, *name) != name) repeated = *name;
+    if (attributes_.size() <= kComparedInPairs) {
+      for (auto one = attributes_.begin(); one != attributes_.end() && !repeated; ++one) {
+        const auto same = [&](const XmlAttribute& other) { return sameName(*one, other); };
+        if (std::find_if(attributes_.begin(), one, same) != one) repeated = one->name;
       }
     } else {
-      std::vector<std::string_view> sorted = names;
-      std::sort(sorted.begin(), sorted.end());
-      const auto twice = std::adjacent_find(sorted.begin(), sorted.end());
-      if (twice != sorted.end()) repeated = *twice;
+      sorted_.clear();
+      for (const XmlAttribute& attribute : attributes_) sorted_.push_back(attribute.name);
+      std::sort(sorted_.begin(), sorted_.end());
+      const auto twice = std::adjacent_find(sorted_.begin(), sorted_.end());
+      if (twice != sorted_.end()) repeated = *twice;
     }
     if (repeated) Fail("the attribute " + std::string(*repeated) + " is given twice");
   }
@@ -238,23 +331,22 @@ class Reader {
   void ReadDeclaration() {
     const size_t start = at_;
     Expect("<?xml");
-    std::vector<std::string_view> names;
-    ReadAttributes(names, "?>");
+    const XmlAttributes attributes = ReadAttributes("?>");
     Expect("?>");
-    static const std::vector<std::string> kOrder = {"version", "encoding", "standalone"};
-    if (names.empty() || names.front() != "version") {
+    constexpr std::string_view kOrder[] = {"version", "encoding", "standalone"};
+    if (attributes.size() == 0 || attributes.first->name != "version") {
       at_ = start;
       Fail("an XML declaration without its version first");
     }
-    auto next = kOrder.begin();
-    for (const std::string_view name : names) {
-      next = std::find(next, kOrder.end(), name);
-      if (next == kOrder.end()) {
+    auto next = std::begin(kOrder);
+    for (const XmlAttribute& attribute : attributes) {
+      next = std::find(next, std::end(kOrder), attribute.name);
+      if (next == std::end(kOrder)) {
         at_ = start;
-        Fail("an XML declaration with " + std::string(name) + " out of place");
+        Fail("an XML declaration with " + std::string(attribute.name) + " out of place");
       }
     }
-    AddWritten(XmlPiece::Kind::kDeclaration, start);
+    Take(XmlPiece::Kind::kDeclaration, start);
   }
 
   void ReadInstruction() {
@@ -263,7 +355,7 @@ class Reader {
     const std::string_view target = ReadName();
     if (EqualsIgnoringCase(target, "xml")) Fail("an XML declaration that is not at the start");
     if (!LookingAt("?>") && !SkipSpace()) Fail("expected a space after the instruction's name");
-    AddThrough(XmlPiece::Kind::kInstruction, start, "?>", "an unfinished processing instruction");
+    TakeThrough(XmlPiece::Kind::kInstruction, start, "?>", "an unfinished processing instruction");
   }
 
   void ReadComment() {
@@ -274,13 +366,13 @@ class Reader {
     at_ = dashes;
     if (!LookingAt("-->")) Fail("'--' inside a comment");
     at_ += 3;
-    AddWritten(XmlPiece::Kind::kComment, start);
+    Take(XmlPiece::Kind::kComment, start);
   }
 
   void ReadCData() {
     const size_t start = at_;
     Expect("<![CDATA[");
-    AddThrough(XmlPiece::Kind::kCData, start, "]]>", "an unfinished CDATA section");
+    TakeThrough(XmlPiece::Kind::kCData, start, "]]>", "an unfinished CDATA section");
   }
 
   // Space, comments and processing instructions, as allowed around the root element.
@@ -297,67 +389,70 @@ class Reader {
     }
   }
 
-  // A start or empty-element tag; its name is pushed on `open` when content follows.
-  void ReadTag(std::vector<std::string_view>& open) {
+  // A start or empty-element tag; its element is open when content follows.
+  void ReadTag() {
+    const size_t start = at_;
     Expect("<");
     const std::string_view name = ReadName();
-    XmlPiece piece{XmlPiece::Kind::kStartTag, std::string(name), {}, {}};
-    piece.attributes = ReadAttributes(names_, ">");
+    XmlPiece piece{XmlPiece::Kind::kStartTag, open_.depth(), name, ReadAttributes(">"), {}};
     if (LookingAt("/>")) {
       at_ += 2;
       piece.kind = XmlPiece::Kind::kEmptyTag;
     } else {
       Expect(">");
-      open.push_back(name);
+      open_.Push(name);
     }
-    pieces_.push_back(std::move(piece));
+    piece.written = document_.substr(start, at_ - start);
+    take_(piece);
   }
 
-  void ReadEndTag(std::vector<std::string_view>& open) {
+  void ReadEndTag() {
     const size_t start = at_;
     Expect("</");
     const std::string_view name = ReadName();
     SkipSpace();
     Expect(">");
-    if (name != open.back()) {
+    if (name != open_.Innermost()) {
       at_ = start;
-      Fail("</" + std::string(name) + "> closes <" + std::string(open.back()) + ">");
+      Fail("</" + std::string(name) + "> closes <" + std::string(open_.Innermost()) + ">");
     }
-    open.pop_back();
-    pieces_.push_back({XmlPiece::Kind::kEndTag, std::string(name), {}, {}});
+    open_.Pop();
+    take_({XmlPiece::Kind::kEndTag, open_.depth(), name, {}, document_.substr(start, at_ - start)});
   }
 
-  // The root element and everything in it, with a stack of the open elements' names.
+  // The root element and everything in it.
   void ReadElement() {
-    std::vector<std::string_view> open;
-    ReadTag(open);
-    while (!open.empty()) {
+    ReadTag();
+    while (!open_.empty()) {
       if (at_ >= document_.size()) {
-        Fail("the document ends inside <" + std::string(open.back()) + ">");
+        Fail("the document ends inside <" + std::string(open_.Innermost()) + ">");
       }
-      if (LookingAt("</")) {
-        ReadEndTag(open);
+      // Told apart by the byte after '<'.
+      const char after = at_ + 1 < document_.size() ? document_[at_ + 1] : '\0';
+      if (Next() != '<') {
+        ReadText();
+      } else if (after == '/') {
+        ReadEndTag();
+      } else if (after == '?') {
+        ReadInstruction();
+      } else if (after != '!') {
+        ReadTag();
       } else if (LookingAt("<!--")) {
         ReadComment();
       } else if (LookingAt("<![CDATA[")) {
         ReadCData();
-      } else if (LookingAt("<!")) {
-        Fail("markup that is neither a comment nor CDATA");
-      } else if (LookingAt("<?")) {
-        ReadInstruction();
-      } else if (LookingAt("<")) {
-        ReadTag(open);
       } else {
-        ReadText();
+        Fail("markup that is neither a comment nor CDATA");
       }
     }
   }
 
   std::string_view document_;
+  const XmlPieceTaker& take_;
   size_t at_ = 0;
-  std::vector<XmlPiece> pieces_;
-  std::vector<std::string_view> names_;   // a tag's attribute names, while it is read
-  std::vector<std::string> attributes_;  // and its attributes
+  OpenElements open_;
+  std::vector<XmlAttribute> attributes_;  // a tag's attributes, while it is read
+  std::vector<std::string_view> sorted_;  // and their names sorted, for a tag of many
 };
 
 // "line L, column C" of a byte offset, counting characters, not bytes.
@@ -377,11 +472,12 @@ std::string Position(std::string_view document, size_t at) {
 
 }  // namespace
 
-XmlReading ReadXml(std::string_view document) {
+std::string ReadXml(std::string_view document, const XmlPieceTaker& take) {
   try {
-    return {Reader(document).ReadDocument(), {}};
+    Reader(document, take).ReadDocument();
+    return {};
   } catch (const Malformed& malformed) {
-    return {{}, malformed.why + " at " + Position(document, malformed.at)};
+    return malformed.why + " at " + Position(document, malformed.at);
   }
 }
 

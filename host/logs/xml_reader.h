@@ -2,13 +2,34 @@
 // settings): elements, attributes, text, comments, processing instructions and the XML
 // declaration. Entity references and CDATA sections are checked for their form and kept as
 // written; a document type declaration is not read, so a document with one counts as unread.
+// The reader keeps nothing of what it has read but the names of the open elements: each
+// piece goes to its taker as a view of the document, so that a document of any size is read
+// in about its own size of memory.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace orvane::host {
+
+struct XmlAttribute {
+  std::string_view name;
+  std::string_view value;  // with its quotes, as written
+  // The value holds no reference and no tab, line feed or carriage return (which an
+  // application reads as a space): inside its quotes it is what an application reads.
+  bool asWritten = true;
+};
+
+// A tag's attributes in their order.
+struct XmlAttributes {
+  const XmlAttribute* first = nullptr;
+  size_t count = 0;
+  const XmlAttribute* begin() const { return first; }
+  const XmlAttribute* end() const { return first + count; }
+  size_t size() const { return count; }
+};
 
 struct XmlPiece {
   enum class Kind {
@@ -22,21 +43,23 @@ struct XmlPiece {
     kEndTag,
   };
   Kind kind;
+  // How many elements the piece is inside: 0 for the root's tags and what stands around it.
+  size_t depth = 0;
   // Tags: the element's name.
-  std::string name;
-  // Tags: each attribute as name="value", with the value and its quotes as written.
-  std::vector<std::string> attributes;
-  // Everything but tags: the piece as written (text with its references unresolved).
-  std::string written;
+  std::string_view name;
+  // Start and empty-element tags: their attributes, which live only while the piece is taken.
+  XmlAttributes attributes;
+  // The piece as written (text with its references unresolved).
+  std::string_view written;
 };
 
-struct XmlReading {
-  std::vector<XmlPiece> pieces;  // the document in order; empty when it is not well-formed
-  std::string problem;           // empty when well-formed, else what is wrong and where
-  bool wellFormed() const { return problem.empty(); }
-};
+// Takes each piece as it is read; the views live as long as the document.
+using XmlPieceTaker = std::function<void(const XmlPiece& piece)>;
 
-// Reads a document given as UTF-8. Never recursive: any depth of nesting is read in a loop.
-XmlReading ReadXml(std::string_view document);
+// Reads a document given as UTF-8, handing each piece to `take` in order. Returns what is
+// wrong and where, or nothing when the document is well-formed; a taker of a document that
+// turns out not to be has had the pieces up to the fault. Never recursive: any depth of
+// nesting is read in a loop.
+std::string ReadXml(std::string_view document, const XmlPieceTaker& take);
 
 }  // namespace orvane::host

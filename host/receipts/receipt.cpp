@@ -33,9 +33,9 @@ void AppendReference(std::string_view reference, std::string& out) {
 
 // The value between the quotes as XML gives it to an application: references resolved, and
 // each tab, line feed and carriage return written as such read as a space.
-std::string ResolvedValue(std::string_view quoted) {
-  const std::string_view inner = quoted.substr(1, quoted.size() - 2);
-  if (inner.find_first_of("&\t\n\r") == std::string_view::npos) return std::string(inner);
+std::string ResolvedValue(const XmlAttribute& attribute) {
+  const std::string_view inner = attribute.value.substr(1, attribute.value.size() - 2);
+  if (attribute.asWritten) return std::string(inner);
   std::string value;
   value.reserve(inner.size());
   for (size_t at = 0; at < inner.size(); ++at) {
@@ -54,10 +54,8 @@ std::string ResolvedValue(std::string_view quoted) {
 Attributes ReadAttributes(const XmlPiece& piece) {
   Attributes attributes;
   attributes.reserve(piece.attributes.size());
-  for (const std::string& attribute : piece.attributes) {
-    const size_t equals = attribute.find('=');
-    attributes.emplace_back(std::string_view(attribute).substr(0, equals),
-                            ResolvedValue(std::string_view(attribute).substr(equals + 1)));
+  for (const XmlAttribute& attribute : piece.attributes) {
+    attributes.emplace_back(attribute.name, ResolvedValue(attribute));
   }
   return attributes;
 }
@@ -116,19 +114,18 @@ void ReadPrintedItem(const XmlPiece& piece, Document& document) {
   }
 }
 
-// An element within the root, given the names of the elements it is inside (root first).
-void ReadElement(const XmlPiece& piece, const std::vector<std::string_view>& inside,
-                 Document& document) {
-  if (inside.size() == 1 && piece.name == "Parameters") {
+// An element within the root, given the name of the root's child it is in (when deeper).
+void ReadElement(const XmlPiece& piece, std::string_view section, Document& document) {
+  if (piece.depth == 1 && piece.name == "Parameters") {
     Attributes attributes = ReadAttributes(piece);
     document.cashier = Take(attributes, "CashierName");
     document.operationType = Take(attributes, "OperationType");
-  } else if (inside.size() == 1 && piece.name == "Payments") {
+  } else if (piece.depth == 1 && piece.name == "Payments") {
     Attributes attributes = ReadAttributes(piece);
     document.payments = ReadPayments(attributes);
-  } else if (inside.size() == 2 && inside[1] == "Positions") {
+  } else if (piece.depth == 2 && section == "Positions") {
     ReadPrintedItem(piece, document);
-  } else if (inside.size() == 2 && inside[1] == "Parameters" &&
+  } else if (piece.depth == 2 && section == "Parameters" &&
              piece.name == "CorrectionData") {
     Attributes attributes = ReadAttributes(piece);
     document.correction = CorrectionData{Take(attributes, "Type"), Take(attributes, "Number"),
@@ -140,28 +137,20 @@ void ReadElement(const XmlPiece& piece, const std::vector<std::string_view>& ins
 }  // namespace
 
 DocumentReading ReadDocument(std::string_view text) {
-  XmlReading xml = ReadXml(text);
   DocumentReading reading;
-  if (!xml.wellFormed()) {
-    reading.problem = std::move(xml.problem);
-    return reading;
-  }
-  std::vector<std::string_view> inside;  // the open elements' names, root first
-  for (const XmlPiece& piece : xml.pieces) {
-    if (piece.kind == XmlPiece::Kind::kEndTag) {
-      inside.pop_back();
-      continue;
-    }
+  std::string_view section;  // the root's child being read
+  reading.problem = ReadXml(text, [&](const XmlPiece& piece) {
     if (piece.kind != XmlPiece::Kind::kStartTag && piece.kind != XmlPiece::Kind::kEmptyTag) {
-      continue;
+      return;
     }
-    if (inside.empty()) {
+    if (piece.depth == 0) {
       reading.document.root = piece.name;
-    } else {
-      ReadElement(piece, inside, reading.document);
+      return;
     }
-    if (piece.kind == XmlPiece::Kind::kStartTag) inside.push_back(piece.name);
-  }
+    ReadElement(piece, section, reading.document);
+    if (piece.depth == 1) section = piece.name;
+  });
+  if (!reading.problem.empty()) reading.document = {};
   return reading;
 }
 

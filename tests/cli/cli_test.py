@@ -199,10 +199,20 @@ LARGE_LOG_RECORDS = 1 << 18
 LARGE_RECORD = header("Печать текста") + CRLF + "Строка чека".encode("cp1251") * 16 + CRLF
 
 
+# One text document of 19 MB on one line, its lines inside elements nested as deep as that
+# allows: what check and receipts may hold for it is a small multiple of it.
+NESTED_DEPTH = 19_000_000 // len("<i></i>")
+NESTED_MEMORY_LIMIT_MIB = 200
+NESTED_RECORD = (header("Печать текста") + CRLF + b"<Document><Positions>"
+                 + '<TextString Text="Спасибо!"/>'.encode("cp1251") + b"</Positions>"
+                 + b"<i>" * NESTED_DEPTH + b"</i>" * NESTED_DEPTH + b"</Document>" + CRLF)
+
+
 def large_fixtures():
     return {
         "large.log": LARGE_RECORD * LARGE_LOG_RECORDS,
         "huge-record.log": LARGE_RECORD + header("Печать текста") + CRLF + b"x" * (20 << 20) + CRLF,
+        "nested.log": NESTED_RECORD,
     }
 
 
@@ -342,6 +352,18 @@ CASES = {
         # Each of its records is a text that is no XML: one finding a record, in flat memory.
         ("check streams it too", ["check", "{dir}/large.log"], 1, "", [], {},
          {"limit": MEMORY_LIMIT_MIB, "stdout": os.devnull}),
+        # The XML reader keeps the open elements' names, not every piece it has read.
+        ("check of a document of 19 MB nested millions deep, in a few times its size",
+         ["check", "{dir}/nested.log"], 0,
+         "documents read: 1, errors: 0, warnings: 0, records without a document: 0\n", "", {},
+         {"limit": NESTED_MEMORY_LIMIT_MIB}),
+        ("receipts of it", ["receipts", "{dir}/nested.log"], 0,
+         [r"^record 1: PrintTextDocument\n  \| Спасибо!\n",
+          r"\ndocuments read: 1, errors: 0, warnings: 0, records without a document: 0\n$"], "",
+         {}, {"limit": NESTED_MEMORY_LIMIT_MIB}),
+        ("log --xml of it, laid out straight to the output",
+         ["log", "--xml", "{dir}/nested.log"], 0, "", "", {},
+         {"limit": NESTED_MEMORY_LIMIT_MIB, "stdout": os.devnull}),
     ],
     "receipts": [
         ("check names exactly the two faults and exits 1", ["check", "{dir}/receipts.log"], 1,

@@ -33,7 +33,7 @@ std::string Handed(const std::vector<std::string>& pieces) {
   RecordParser parser(
       [&handed](const LogRecord& record, size_t number) {
         handed += std::to_string(number) + ":" +
-                  (record.header.empty() ? record.documentLines.front() : record.header) + ";";
+                  (record.header.empty() ? DocumentText(record) : record.header) + ";";
         return true;
       },
       kLargestRecordBytes);

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,91 @@ TEST(VisibleTextTest, ControlsShowAsTheConsoleEchoShowsThem) {
       {"\u0441\u0442", "\u0441\u0442"},
   };
   for (const auto& text : cases) EXPECT_EQ(VisibleText(text.text), text.shown) << text.text;
+}
+
+// Runs of text shown as they are go eight bytes at a time: each control, and each character
+// that only looks like the start of one, at every place in a run longer than that.
+TEST(VisibleTextTest, AControlAnywhereInALongRunIsShown) {
+  const std::string run = "plain Итого 45,00 and more";
+  const struct {
+    std::string text;
+    std::string shown;
+  } odd[] = {{"\x1b", "\u241B"}, {"\x7f", "\u2421"}, {"\xc2\x80", "\uFFFD"}, {"\r", "\u240D"},
+             {"\t", "\t"},       {"\xc2\xa0", "\xc2\xa0"}, {"\x1f", "\u241F"}, {" ", " "}};
+  for (const auto& character : odd) {
+    for (size_t at = 0; at <= run.size(); ++at) {
+      if ((static_cast<unsigned char>(run[at]) & 0xC0) == 0x80) continue;  // inside a letter
+      EXPECT_EQ(VisibleText(run.substr(0, at) + character.text + run.substr(at)),
+                run.substr(0, at) + character.shown + run.substr(at))
+          << character.shown << " at " << at;
+    }
+  }
+}
+
+// Output goes to the stream's buffer in blocks: a line far longer than a block comes out
+// whole, each character shown, as written and laid out as XML.
+TEST(PrintLogRecordTest, ALineLongerThanTheOutputsBlocksComesOutWhole) {
+  std::string bytes;
+  std::string shown;
+  for (int i = 0; i < 30000; ++i) {
+    bytes += "\xc6\x1b";  // Ж and ESC
+    shown += "Ж\u241B";
+  }
+  const LogRecord record{Header("Text"), bytes + "\r\n"};
+  std::ostringstream written;
+  PrintLogRecord(record, 7, {}, written);
+  EXPECT_EQ(written.str(), "record 7: " + Header("Text") + "\n  | " + shown + "\n");
+
+  std::string valueBytes;
+  std::string value;
+  for (int i = 0; i < 30000; ++i) {
+    valueBytes += "\xc6\xe8 ";  // Жи
+    value += "Жи ";
+  }
+  const LogRecord xml{Header("Text"), "<r v=\"" + valueBytes + "\"/>\r\n"};
+  std::ostringstream laidOut;
+  PrintLogRecord(xml, 7, {true, 0, false}, laidOut);
+  EXPECT_EQ(laidOut.str(), "record 7: " + Header("Text") + "\n  | <r v=\"" + value + "\"/>\n");
+}
+
+// A document's text is its lines decoded and joined by line feeds, in room made for it at
+// once: of every length around the eight bytes decoded together, in ASCII and in Cyrillic.
+TEST(DocumentTextTest, TheLinesAreJoinedByLineFeedsInTheRoomMadeForThem) {
+  const struct {
+    std::string bytes;
+    std::string text;
+  } cases[] = {
+      {"", ""},
+      {"a\r\n", "a"},
+      {"\r\n", ""},
+      {"line\r\n\r\n", "line\n"},
+      {"cr\r\r\nlf\n\r\n", "cr\r\nlf\n"},
+      {"\xc8\xf2\xee\xe3\xee 45\r\n\x98\r\n", "Итого 45\n\uFFFD"},
+  };
+  for (const auto& example : cases) {
+    EXPECT_EQ(DocumentText({Header("Text"), example.bytes}), example.text) << example.bytes;
+  }
+  for (size_t length = 1; length <= 20; ++length) {
+    const std::string ascii(length, 'x');
+    EXPECT_EQ(DocumentText({Header("Text"), ascii + "\r\n"}), ascii);
+    std::string cyrillic;
+    for (size_t i = 0; i < length; ++i) cyrillic += "Ж";
+    EXPECT_EQ(DocumentText({Header("Text"), std::string(length, '\xc6') + "\r\n"}), cyrillic);
+  }
+}
+
+// A stream whose buffer takes nothing, as standard output on a full disk.
+class RefusingBuffer : public std::streambuf {
+ protected:
+  int_type overflow(int_type) override { return traits_type::eof(); }
+  std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+TEST(PrintLogRecordTest, OutputThatIsRefusedLeavesTheStreamFailed) {
+  RefusingBuffer refusing;
+  std::ostream out(&refusing);
+  PrintLogRecord({Header("Text"), "Itogo\r\n"}, 1, {}, out);
+  EXPECT_FALSE(out);
 }
 
 class LogFileTest : public ::testing::Test {
@@ -78,7 +165,7 @@ void ExpectSameRecords(const std::vector<LogRecord>& found, const std::vector<Lo
   ASSERT_EQ(found.size(), wanted.size());
   for (size_t i = 0; i < found.size(); ++i) {
     EXPECT_EQ(found[i].header, wanted[i].header) << i;
-    EXPECT_EQ(found[i].documentLines, wanted[i].documentLines) << i;
+    EXPECT_EQ(found[i].documentBytes, wanted[i].documentBytes) << i;
   }
 }
 

@@ -14,6 +14,22 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+// A document read and laid out as `log --xml` does it: its lines when it is well-formed,
+// else none and what is wrong.
+struct LaidOutDocument {
+  std::string problem;
+  Lines lines;
+  bool wellFormed() const { return problem.empty(); }
+};
+
+LaidOutDocument LayOut(std::string_view document, size_t width) {
+  LaidOutDocument laidOut;
+  XmlLayout layout(width, [&laidOut](std::string_view line) { laidOut.lines.emplace_back(line); });
+  laidOut.problem = ReadXml(document, [&layout](const XmlPiece& piece) { layout.Take(piece); });
+  if (!laidOut.wellFormed()) laidOut.lines.clear();
+  return laidOut;
+}
+
 size_t Columns(const std::string& line) {
   size_t columns = 0;
   for (char c : line) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
@@ -63,9 +79,9 @@ class LaidOutTest : public ::testing::TestWithParam<LaidOut> {};
 
 TEST_P(LaidOutTest, ShowsOneElementPerLineWithinTheWidth) {
   const LaidOut& example = GetParam();
-  const XmlReading reading = ReadXml(example.document);
-  ASSERT_TRUE(reading.wellFormed()) << reading.problem;
-  const Lines lines = LayOutXml(reading.pieces, example.width);
+  const LaidOutDocument laidOut = LayOut(example.document, example.width);
+  ASSERT_TRUE(laidOut.wellFormed()) << laidOut.problem;
+  const Lines& lines = laidOut.lines;
   EXPECT_EQ(lines, example.lines);
   if (example.width >= 20) {
     for (const std::string& line : lines) EXPECT_LE(Columns(line), example.width) << line;
@@ -124,11 +140,15 @@ const Malformed kMalformed[] = {
 
 TEST(XmlReaderTest, NotWellFormedDocumentsAreRefusedSayingWhyAndWhere) {
   for (const Malformed& example : kMalformed) {
-    const XmlReading reading = ReadXml(example.document);
-    EXPECT_FALSE(reading.wellFormed()) << example.document;
-    EXPECT_TRUE(reading.pieces.empty()) << example.document;
-    EXPECT_NE(reading.problem.find(example.problem), std::string::npos)
-        << example.document << "\n  problem: " << reading.problem;
+    const std::string_view document = example.document;
+    // What was handed over before the fault are views of the document itself.
+    const std::string problem = ReadXml(document, [document](const XmlPiece& piece) {
+      EXPECT_GE(piece.written.data(), document.data());
+      EXPECT_LE(piece.written.data() + piece.written.size(), document.data() + document.size());
+    });
+    EXPECT_FALSE(problem.empty()) << example.document;
+    EXPECT_NE(problem.find(example.problem), std::string::npos)
+        << example.document << "\n  problem: " << problem;
   }
 }
 
@@ -138,18 +158,42 @@ TEST(XmlReaderTest, EveryCutAndEveryChangedByteOfADocumentGetsAnAnswer) {
   const std::string document =
       "<?xml version=\"1.0\"?><!--c--><?p d?><Чек a='1' b=\"&lt;&#x42;\">т<![CDATA[]]>"
       "<i/><j>&amp;</j></Чек>";
-  ASSERT_TRUE(ReadXml(document).wellFormed()) << ReadXml(document).problem;
+  ASSERT_TRUE(LayOut(document, 30).wellFormed()) << LayOut(document, 30).problem;
   for (size_t length = 0; length < document.size(); ++length) {
-    EXPECT_FALSE(ReadXml(document.substr(0, length)).wellFormed()) << length;
+    EXPECT_FALSE(LayOut(document.substr(0, length), 30).wellFormed()) << length;
   }
   for (size_t at = 0; at < document.size(); ++at) {
     for (char replacement :
          {'<', '>', '&', ';', '"', '\'', '/', '?', '!', '-', ']', '#', ' ', '\0'}) {
       std::string changed = document;
       changed[at] = replacement;
-      const XmlReading reading = ReadXml(changed);
-      if (reading.wellFormed()) LayOutXml(reading.pieces, 30);
+      LayOut(changed, 30);
     }
+  }
+}
+
+// Whether a value reads as it is written is found as it is read: a reference, a tab, a line
+// feed or a carriage return (read as a space) makes it not.
+TEST(XmlReaderTest, AValueReadsAsWrittenWithoutReferencesAndSpaceControls) {
+  const struct {
+    const char* value;
+    bool asWritten;
+  } cases[] = {
+      {"'Иванова А. А.'", true}, {"''", true},          {"'\"'", true},
+      {"\"'\"", true},            {"\"&amp;\"", false},   {"'&#x41;'", false},
+      {"'a\tb'", false},         {"'a\nb'", false},      {"\"a\rb\"", false},
+  };
+  for (const auto& example : cases) {
+    const std::string document = std::string("<r v=") + example.value + " w='plain'/>";
+    std::vector<XmlAttribute> attributes;
+    const std::string problem = ReadXml(document, [&attributes](const XmlPiece& piece) {
+      attributes.assign(piece.attributes.begin(), piece.attributes.end());
+    });
+    ASSERT_TRUE(problem.empty()) << document << ": " << problem;
+    ASSERT_EQ(attributes.size(), 2u) << document;
+    EXPECT_EQ(attributes[0].value, example.value);
+    EXPECT_EQ(attributes[0].asWritten, example.asWritten) << document;
+    EXPECT_TRUE(attributes[1].asWritten) << document;
   }
 }
 
@@ -157,12 +201,12 @@ TEST(XmlReaderTest, DeepNestingIsReadWithoutRecursionAndIndentedOnlySoFar) {
   constexpr size_t kDepth = 100000;
   std::string document;
   for (size_t i = 0; i < kDepth; ++i) document += "<a>";
-  EXPECT_NE(ReadXml(document).problem.find("the document ends inside <a>"), std::string::npos);
+  EXPECT_NE(LayOut(document, 0).problem.find("the document ends inside <a>"), std::string::npos);
   document += "x";
   for (size_t i = 0; i < kDepth; ++i) document += "</a>";
-  const XmlReading reading = ReadXml(document);
-  ASSERT_TRUE(reading.wellFormed()) << reading.problem;
-  const Lines lines = LayOutXml(reading.pieces, 0);
+  const LaidOutDocument laidOut = LayOut(document, 0);
+  ASSERT_TRUE(laidOut.wellFormed()) << laidOut.problem;
+  const Lines& lines = laidOut.lines;
   ASSERT_EQ(lines.size(), 2 * kDepth - 1);
   EXPECT_EQ(lines[kDepth - 1], std::string(64, ' ') + "<a>x</a>");
   EXPECT_EQ(lines[40], std::string(64, ' ') + "<a>");
@@ -178,14 +222,16 @@ TEST(XmlReaderTest, ALongValueAndManyAttributesAreReadAndWrappedInOnePass) {
   constexpr int kAttributes = 20000;
   for (int i = 0; i < kAttributes; ++i) document += " a" + std::to_string(i) + "='1'";
   document += "/>";
-  const XmlReading reading = ReadXml(document);
-  ASSERT_TRUE(reading.wellFormed()) << reading.problem;
-  ASSERT_EQ(reading.pieces.size(), 1u);
-  EXPECT_EQ(reading.pieces[0].attributes.size(), kAttributes + 1u);
-  for (const std::string& line : LayOutXml(reading.pieces, 80)) {
-    ASSERT_LE(Columns(line), 80u) << line;
-  }
-  EXPECT_NE(ReadXml(document + "<").problem.find("something after the root element"),
+  std::vector<size_t> attributeCounts;
+  const std::string problem = ReadXml(document, [&attributeCounts](const XmlPiece& piece) {
+    attributeCounts.push_back(piece.attributes.size());
+  });
+  ASSERT_TRUE(problem.empty()) << problem;
+  EXPECT_EQ(attributeCounts, std::vector<size_t>{kAttributes + 1u});
+  const LaidOutDocument laidOut = LayOut(document, 80);
+  ASSERT_TRUE(laidOut.wellFormed()) << laidOut.problem;
+  for (const std::string& line : laidOut.lines) ASSERT_LE(Columns(line), 80u) << line;
+  EXPECT_NE(LayOut(document + "<", 80).problem.find("something after the root element"),
             std::string::npos);
 }
 
