@@ -7,7 +7,6 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -235,19 +234,27 @@ int ConnectToAddress(const BusLibrary& bus, const char* address, Clock::time_poi
   return connection;
 }
 
+// Whether the process listening at the other end is the user's own: a bus of another user in
+// the runtime folder is not this session's. The peer's credentials need no stat, whose
+// symbol is above the library's floor.
+bool ListenedByTheUser(int connection) {
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  return getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+         peer.uid == getuid();
+}
+
 // A connection to $XDG_RUNTIME_DIR/bus, where a session that exports no address has its bus,
-// or -1. Only a socket of the user's own is taken there.
+// or -1.
 int ConnectToRuntimeBus(Clock::time_point deadline) {
   const char* folder = std::getenv(kRuntimeFolderVariable);
   if (!folder || *folder != '/') return -1;
-  const std::string path = std::string(folder) + kRuntimeBusName;
-  struct stat status;
   Endpoint endpoint{};
-  if (stat(path.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode) ||
-      status.st_uid != getuid() || !UnixEndpoint(path, false, endpoint)) {
-    return -1;
-  }
-  return ConnectBefore(endpoint, deadline);
+  if (!UnixEndpoint(std::string(folder) + kRuntimeBusName, false, endpoint)) return -1;
+  const int connection = ConnectBefore(endpoint, deadline);
+  if (connection < 0 || ListenedByTheUser(connection)) return connection;
+  close(connection);
+  return -1;
 }
 
 // The session bus: the address in DBUS_SESSION_BUS_ADDRESS, or the runtime folder's bus when
