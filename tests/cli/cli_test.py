@@ -132,10 +132,16 @@ HOSTILE_SHOWN = [
 def package(payments, cashier=' CashierName="Иванова А. А."'):
     """A check package of one loaf of bread at 45, paid so."""
     return ('<?xml version="1.0" encoding="UTF-8"?>\n<CheckPackage>\n'
-            f'<Parameters{cashier} OperationType="1"/>\n<Positions>\n'
+            f'<Parameters{cashier} OperationType="1" TaxationSystem="0"/>\n<Positions>\n'
             '<FiscalString Name="Хлеб ржаной" Quantity="1" PriceWithDiscount="45"'
-            ' AmountWithDiscount="45" VATRate="10"/>\n</Positions>\n'
+            ' AmountWithDiscount="45" VATRate="10" PaymentMethod="4"/>\n</Positions>\n'
             f'<Payments {payments}/>\n</CheckPackage>')
+
+
+def correction(package_text, data='Type="0" Date="2026-12-24T10:00:00"'):
+    """The package as a correction receipt: CorrectionData of these attributes in Parameters."""
+    return package_text.replace(' TaxationSystem="0"/>',
+                                f' TaxationSystem="0"><CorrectionData {data}/></Parameters>', 1)
 
 
 def receipt_log(*records):
@@ -155,7 +161,7 @@ RECEIPTS_LOG = receipt_log(("Открытие смены", None), (SALE, package
                            (SALE, package('Cash="40"')), ("Печать текста", TEXT),
                            ("Закрытие смены", None))
 SOUND_LOG = receipt_log((SALE, package('Cash="45"')), (SALE, package('ElectronicPayment="45"')),
-                        ("Фискализация чека коррекции", package('Cash="45"')))
+                        ("Фискализация чека коррекции", correction(package('Cash="45"'))))
 # A receipt whose cashier's name is longer than a register prints: a warning only.
 WARNED_LOG = receipt_log((SALE, package('Cash="45"', ' CashierName="' + "Я" * 65 + '"')))
 RECEIPTS_FOUND = ('record 3, Cash: "1 234,50" is not a number; write 1234.50 (digits and a dot)\n'

@@ -314,9 +314,10 @@ def fifo_group(host, library, folder, check):
 
 def receipt_record(cash):
     """A check package of one loaf at 45, paid `cash`, as the log holds it."""
-    lines = ['<CheckPackage><Parameters CashierName="Иванова А. А." OperationType="1"/>',
+    lines = ['<CheckPackage><Parameters CashierName="Иванова А. А." OperationType="1"'
+             ' TaxationSystem="0"/>',
              '<Positions><FiscalString Name="Хлеб ржаной" Quantity="1" PriceWithDiscount="45"'
-             ' AmountWithDiscount="45" VATRate="10"/></Positions>',
+             ' AmountWithDiscount="45" VATRate="10" PaymentMethod="4"/></Positions>',
              f'<Payments Cash="{cash}"/></CheckPackage>']
     return header("Фискализация чека") + CRLF + b"".join(
         line.encode("cp1251") + CRLF for line in lines)
