@@ -371,8 +371,9 @@ CASES = {
          "documents read: 1, errors: 0, warnings: 0, records without a document: 0\n", []),
         ("receipts shows each slip and its findings", ["receipts", "{dir}/receipts.log"], 0,
          [r"^record 2: CheckFiscalization\n  \|  +КАССОВЫЙ ЧЕК\n  \|  +ПРИХОД\n"
-          r"  \| КАССИР Иванова А. А.\n  \| -{55}\n  \| Хлеб ржаной\n"
-          r"  \| 1 × 45.00 {40}=45.00\n  \| НДС 10%\n  \| -{55}\n  \| ИТОГ {45}=45.00\n"
+          r"  \| КАССИР Иванова А. А.\n  \| СНО {49}ОСН\n  \| -{55}\n  \| Хлеб ржаной\n"
+          r"  \| 1 × 45.00 {40}=45.00\n  \| ПОЛНЫЙ РАСЧЕТ\n  \| НДС 10%\n  \| -{55}\n"
+          r"  \| ИТОГ {45}=45.00\n"
           r"  \| НАЛИЧНЫМИ {40}=50.00\n  \| СДАЧА {45}=5.00\n  \| СУММА НДС 10% {37}=4.09\n"
           r"record 3: CheckFiscalization\n",
           r"  \| НАЛИЧНЫМИ {37}=1 234,50\n  \| СУММА НДС 10% {37}=4.09\n"

@@ -327,8 +327,9 @@ def slip_printed(number, cash, change):
     """What receipts prints for that record: its slip, 55 characters wide."""
     pair = lambda left, right: f"  | {left}{' ' * (55 - len(left) - len(right))}{right}\n"
     return (f"record {number}: CheckFiscalization\n  | {' ' * 21}КАССОВЫЙ ЧЕК\n"
-            f"  | {' ' * 24}ПРИХОД\n  | КАССИР Иванова А. А.\n  | {'-' * 55}\n"
-            "  | Хлеб ржаной\n" + pair("1 × 45.00", "=45.00") + f"  | НДС 10%\n  | {'-' * 55}\n"
+            f"  | {' ' * 24}ПРИХОД\n  | КАССИР Иванова А. А.\n" + pair("СНО", "ОСН")
+            + f"  | {'-' * 55}\n  | Хлеб ржаной\n" + pair("1 × 45.00", "=45.00")
+            + f"  | ПОЛНЫЙ РАСЧЕТ\n  | НДС 10%\n  | {'-' * 55}\n"
             + pair("ИТОГ", "=45.00") + pair("НАЛИЧНЫМИ", f"={cash}")
             + (pair("СДАЧА", f"={change}") if change else "") + pair("СУММА НДС 10%", "=4.09"))
 
