@@ -108,13 +108,15 @@ Payments ReadPayments(Attributes& attributes) {
 void ReadPrintedItem(const XmlPiece& piece, Document& document) {
   Attributes attributes = ReadAttributes(piece);
   if (piece.name == "FiscalString") {
-    document.items.push_back({PrintedItem::Kind::kPosition, document.positions.size(), {}});
+    document.items.push_back({PrintedItem::Kind::kPosition, document.positions.size(), {}, {}});
     document.positions.push_back(ReadPosition(attributes));
   } else if (piece.name == "TextString") {
-    document.items.push_back({PrintedItem::Kind::kText, 0, Take(attributes, "Text").value_or("")});
-  } else if (piece.name == "Barcode") {
     document.items.push_back(
-        {PrintedItem::Kind::kBarcode, 0, Take(attributes, "Type").value_or("")});
+        {PrintedItem::Kind::kText, 0, Take(attributes, "Text").value_or(""), {}});
+  } else if (piece.name == "Barcode") {
+    std::string kind = Take(attributes, "Type").value_or("");
+    document.items.push_back(
+        {PrintedItem::Kind::kBarcode, 0, std::move(kind), Take(attributes, "ValueBase64")});
   }
 }
 

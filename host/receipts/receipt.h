@@ -60,6 +60,7 @@ struct PrintedItem {
   Kind kind;
   size_t position = 0;
   std::string text;
+  Written value;  // a barcode's ValueBase64
 };
 
 struct Payments {
