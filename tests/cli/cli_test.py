@@ -197,6 +197,48 @@ SPLIT_LOG = receipt_log(
         "</Positions>", '<TextString Text="Акция:\n' + "-" * 15 + "Скидка 10%" + "-" * 17
         + '\nдо пятницы"/>\n</Positions>')),
     ("Закрытие смены", None))
+CORRECTION = "Фискализация чека коррекции"
+BREAD = 'Name="Хлеб ржаной" Quantity="1" PriceWithDiscount="45" AmountWithDiscount="45"'
+# Faults a register refuses, each in a log of its own: check exits 1 naming the attribute.
+REFUSED = [
+    ("a position without PaymentMethod", SALE,
+     package('Cash="45"').replace(' PaymentMethod="4"', ""), r", position 1, PaymentMethod: missing"),
+    ("a position with an empty Name", SALE,
+     package('Cash="45"').replace('Name="Хлеб ржаной"', 'Name=""'), r", position 1, Name: empty"),
+    ("a correction without CorrectionData", CORRECTION, package('Cash="45"'),
+     r", CorrectionData: missing"),
+    ('a correction of Type="7"', CORRECTION,
+     correction(package('Cash="45"'), 'Type="7" Date="2025-01-15T00:00:00"'),
+     r', CorrectionData.Type: "7" is not 0'),
+    ('a correction dated "15.01.2025"', CORRECTION,
+     correction(package('Cash="45"'), 'Type="0" Date="15.01.2025"'),
+     r", CorrectionData.Date: .*; write 2025-01-15T00:00:00"),
+    ('TaxationSystem="ОСН"', SALE, package('Cash="45"').replace('TaxationSystem="0"',
+                                                               'TaxationSystem="ОСН"'),
+     r', TaxationSystem: "ОСН" is not 0 general'),
+    ('TaxationSystem="9"', SALE, package('Cash="45"').replace('TaxationSystem="0"',
+                                                             'TaxationSystem="9"'),
+     r', TaxationSystem: "9" is not'),
+    ("a CashierName of a no-break space", SALE, package('Cash="45"', ' CashierName="\u00a0"'),
+     r", CashierName: empty"),
+]
+# What no register is known to refuse: check exits 0, with at most a warning.
+PASSED = [
+    ("a quantity of 7 decimals", package('Cash="45"').replace('Quantity="1"',
+                                                             'Quantity="1.0000001"'),
+     r"^record 1, position 1, Quantity: 1.0000001 has 7 decimals.*\[warning\]\n"),
+    ("a negative DiscountAmount", package('Cash="45"').replace(
+        'VATRate="10"', 'VATRate="10" DiscountAmount="-5"'),
+     r"^record 1, position 1, DiscountAmount: -5 is negative.*\[warning\]\n"),
+    ("a negative VATAmount", package('Cash="45"').replace(
+        'VATRate="10"', 'VATRate="10" VATAmount="-4.09"'),
+     r"^record 1, position 1, VATAmount: -4.09 is negative.*\[warning\]\n"),
+    ("100.00 among 7 at 14.29", package('Cash="100"').replace(
+        BREAD, 'Name="Йогурт" Quantity="7" PriceWithDiscount="14.29" AmountWithDiscount="100"'),
+     r"^documents read: 1, errors: 0, warnings: 0"),
+    ("&#000000065; in a name", package('Cash="45"').replace(
+        'Name="Хлеб ржаной"', 'Name="&#000000065;"'), r"^documents read: 1, errors: 0, warnings: 0"),
+]
 JSON_KEYS = ["record", "operation", "kind", "receipt", "correction", "lines", "barcodes",
              "totals", "findings"]
 
@@ -247,6 +289,9 @@ FIXTURES = {
     "warned.log": WARNED_LOG,
     "json.log": JSON_LOG,
     "split.log": SPLIT_LOG,
+    **{f"refused-{n}.log": receipt_log((title, document))
+       for n, (_, title, document, _) in enumerate(REFUSED)},
+    **{f"passed-{n}.log": receipt_log((SALE, document)) for n, (_, document, _) in enumerate(PASSED)},
     "receipt.xml": ("\ufeff" + package('Cash="100"')).encode("utf-8"),
 }
 
@@ -445,6 +490,15 @@ CASES = {
          " a line like a header; keep such lines (15 hyphens, a title, 17 hyphens) out of the "
          "document's values [warning]\n"
          "documents read: 1, errors: 1, warnings: 1, records without a document: 3\n", []),
+    ] + [
+        (f"check exits 1 on {what}", ["check", f"{{dir}}/refused-{n}.log"], 1,
+         [r"^record 1" + names + r"[^\n]*\ndocuments read: 1, errors: [1-9]"], [])
+        for n, (what, _, _, names) in enumerate(REFUSED)
+    ] + [
+        (f"check exits 0 on {what}", ["check", f"{{dir}}/passed-{n}.log"], 0,
+         [shown, r"(^|\n)documents read: 1, errors: 0, warnings: [01],"], [])
+        for n, (what, _, shown) in enumerate(PASSED)
+    ] + [
         ("a document saved on its own", ["check", "{dir}/receipt.xml"], 0,
          "documents read: 1, errors: 0, warnings: 0, records without a document: 0\n", []),
         ("receipts shows each slip and its findings", ["receipts", "{dir}/receipts.log"], 0,
