@@ -21,10 +21,10 @@ constexpr size_t kLongestHeader = 64 * 1024;
 constexpr size_t kMiB = size_t{1} << 20;
 
 // What a line of the log counts toward its record's limit: its bytes with the CR LF, and at
-// least what holding a line takes, a string of its own.
-size_t LineCost(size_t lineLength) {
-  return std::max(lineLength + kLineEnd.size(), sizeof(std::string));
-}
+// least what holding a line takes, a string of its own, on every build alike.
+constexpr size_t kLeastLineCost = 32;
+static_assert(sizeof(std::string) <= kLeastLineCost);
+size_t LineCost(size_t lineLength) { return std::max(lineLength + kLineEnd.size(), kLeastLineCost); }
 
 // A parser's error said of the file.
 std::optional<ReadError> Qualified(const std::string& path, std::optional<ReadError> error) {

@@ -18,10 +18,9 @@ namespace orvane::host {
 using RecordSink = std::function<bool(const LogRecord& record, size_t number)>;
 
 // A record of more than this many bytes of the log (its lines with their CR LF, each line
-// counting at least what holding a line takes, sizeof(std::string)) is refused rather than
-// held: the component's documents are far smaller, and a file that is no log (/dev/zero) must
-// not take all memory. Held, a record takes up to three times its bytes (UTF-8 for
-// Windows-1251).
+// counting at least 32, what holding a line takes) is refused rather than held: the
+// component's documents are far smaller, and a file that is no log (/dev/zero) must not take
+// all memory. Held, a record takes up to three times its bytes (UTF-8 for Windows-1251).
 constexpr size_t kLargestRecordBytes = size_t{32} << 20;
 
 struct StreamOptions {
