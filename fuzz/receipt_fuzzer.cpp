@@ -1,18 +1,20 @@
 // The receipt reader against any bytes: as a document saved on its own, read as each kind,
-// and as a log of records. Whatever the input, nothing faults, a slip line is never wider
-// than its width, no output line holds a control character, and the same document gives the
-// same findings twice.
+// and as a log of records. Whatever the input, nothing faults, a slip line never takes more
+// columns than its width, no output line holds a control character, the same document gives
+// the same findings twice, and passing over records too large loses no header.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/logs/log_stream.h"
 #include "host/receipts/receipt_json.h"
 #include "host/receipts/receipt_records.h"
 #include "host/receipts/receipt_slip.h"
+#include "host/receipts/text_columns.h"
 #include "unicode/utf.h"
 
 namespace orvane::fuzz {
@@ -21,6 +23,7 @@ namespace {
 using namespace orvane::host;
 
 constexpr size_t kWidthsTried = 64;
+constexpr size_t kSmallLimit = 256;  // bytes of a record, for passing over large ones
 constexpr std::optional<DocumentKind> kKinds[] = {std::nullopt, DocumentKind::kReceipt,
                                                   DocumentKind::kCorrection, DocumentKind::kText};
 
@@ -41,7 +44,7 @@ bool Printable(std::string_view line) {
 
 void CheckOutputs(const CheckedDocument& checked, size_t width) {
   for (const std::string& line : SlipLines(checked, width)) {
-    Require(CodePointCount(line) <= width, "a slip line wider than the slip");
+    Require(TextColumns(line) <= width, "a slip line wider than the slip");
     Require(Printable(line), "a control character on the slip");
   }
   for (const Finding& finding : checked.findings) {
@@ -81,5 +84,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                       kLargestRecordBytes);
   parser.Feed(bytes);
   parser.Finish(true);
+  // Under a small limit, fed in small pieces, records too large are passed over: they come
+  // without their lines, and the headers are those read whole.
+  std::vector<std::string> headers, passedHeaders;
+  RecordParser whole(
+      [&headers](const LogRecord& record, size_t) {
+        headers.push_back(record.header);
+        return true;
+      },
+      kLargestRecordBytes);
+  whole.Feed(bytes);
+  whole.Finish(true);
+  RecordParser passing(
+      [&passedHeaders](const LogRecord& record, size_t) {
+        Require(record.refused.empty() || record.documentBytes.empty(),
+                "a record passed over with its lines");
+        passedHeaders.push_back(record.header);
+        return true;
+      },
+      kSmallLimit, true);
+  const size_t piece = 1 + data[0] % 13;
+  bool refusedWhole = false;  // text before the first header too large ends the reading
+  for (size_t at = 0; at < bytes.size() && !refusedWhole; at += piece) {
+    refusedWhole = passing.Feed(bytes.substr(at, piece)).has_value();
+  }
+  if (!refusedWhole && !passing.Finish(true)) {
+    Require(passedHeaders == headers, "headers lost or made up passing over a record");
+  }
   return 0;
 }

@@ -68,6 +68,13 @@ std::string DocumentText(const LogRecord& record) {
   return text;
 }
 
+size_t DocumentLineCount(const LogRecord& record) {
+  size_t count = 0;
+  std::string_view bytes = record.documentBytes;
+  for (std::string_view line; NextLine(bytes, line);) ++count;
+  return count;
+}
+
 namespace {
 
 // What is printed, gathered in a block and handed on whole: the decoding writes straight

@@ -15,6 +15,9 @@ struct LogRecord {
   // (no line holds one): decoded only as it is printed or read. Empty for a header-only
   // record.
   std::string documentBytes;
+  // Not empty: the record was too large to hold and comes without its lines; why, and where
+  // it starts ("too large to hold (...), from byte N").
+  std::string refused;
 };
 
 // A header is a line of 15 hyphens, a title and 17 hyphens; the lines up to the next header
@@ -26,6 +29,8 @@ std::string_view HeaderTitle(std::string_view header);
 // The record's document as the application sent it, in UTF-8: its lines joined by line
 // feeds, which the log stores as CR LF.
 std::string DocumentText(const LogRecord& record);
+// The number of the document's lines.
+size_t DocumentLineCount(const LogRecord& record);
 
 // How records are shown: as written, or with documents that are XML laid out for reading,
 // `width` columns wide (0: lines as long as they come).

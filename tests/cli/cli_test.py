@@ -132,10 +132,16 @@ HOSTILE_SHOWN = [
 def package(payments, cashier=' CashierName="Иванова А. А."'):
     """A check package of one loaf of bread at 45, paid so."""
     return ('<?xml version="1.0" encoding="UTF-8"?>\n<CheckPackage>\n'
-            f'<Parameters{cashier} OperationType="1"/>\n<Positions>\n'
+            f'<Parameters{cashier} OperationType="1" TaxationSystem="0"/>\n<Positions>\n'
             '<FiscalString Name="Хлеб ржаной" Quantity="1" PriceWithDiscount="45"'
-            ' AmountWithDiscount="45" VATRate="10"/>\n</Positions>\n'
+            ' AmountWithDiscount="45" VATRate="10" PaymentMethod="4"/>\n</Positions>\n'
             f'<Payments {payments}/>\n</CheckPackage>')
+
+
+def correction(package_text, data='Type="0" Date="2026-12-24T10:00:00"'):
+    """The package as a correction receipt: CorrectionData of these attributes in Parameters."""
+    return package_text.replace(' TaxationSystem="0"/>',
+                                f' TaxationSystem="0"><CorrectionData {data}/></Parameters>', 1)
 
 
 def receipt_log(*records):
@@ -155,7 +161,7 @@ RECEIPTS_LOG = receipt_log(("Открытие смены", None), (SALE, package
                            (SALE, package('Cash="40"')), ("Печать текста", TEXT),
                            ("Закрытие смены", None))
 SOUND_LOG = receipt_log((SALE, package('Cash="45"')), (SALE, package('ElectronicPayment="45"')),
-                        ("Фискализация чека коррекции", package('Cash="45"')))
+                        ("Фискализация чека коррекции", correction(package('Cash="45"'))))
 # A receipt whose cashier's name is longer than a register prints: a warning only.
 WARNED_LOG = receipt_log((SALE, package('Cash="45"', ' CashierName="' + "Я" * 65 + '"')))
 RECEIPTS_FOUND = ('record 3, Cash: "1 234,50" is not a number; write 1234.50 (digits and a dot)\n'
@@ -175,6 +181,100 @@ def json_lines(text):
     return problems or ([] if text else ["no output"])
 
 
+# One of each kind of document, one that is no XML, one with a line feed in a text and a
+# record without a document: the JSON gives each the same keys.
+JSON_LOG = receipt_log(
+    (SALE, package('Cash="50"')),
+    ("Фискализация чека коррекции", correction(package('Cash="45"'))),
+    ("Печать текста", '<Document><Positions><TextString Text="a&#10;b"/><Barcode Type="QR"'
+                      ' ValueBase64="MTIz"/></Positions></Document>'),
+    (SALE, "Итого 45,00"), ("Закрытие смены", None))
+# A receipt whose text value holds a line like a header: the log splits it in two, and the
+# second part comes under the header of an operation that carries no document.
+SPLIT_LOG = receipt_log(
+    ("Открытие смены", None),
+    (SALE, package('Cash="45"').replace(
+        "</Positions>", '<TextString Text="Акция:\n' + "-" * 15 + "Скидка 10%" + "-" * 17
+        + '\nдо пятницы"/>\n</Positions>')),
+    ("Закрытие смены", None))
+CORRECTION = "Фискализация чека коррекции"
+BREAD = 'Name="Хлеб ржаной" Quantity="1" PriceWithDiscount="45" AmountWithDiscount="45"'
+# Faults a register refuses, each in a log of its own: check exits 1 naming the attribute.
+REFUSED = [
+    ("a position without PaymentMethod", SALE,
+     package('Cash="45"').replace(' PaymentMethod="4"', ""), r", position 1, PaymentMethod: missing"),
+    ("a position with an empty Name", SALE,
+     package('Cash="45"').replace('Name="Хлеб ржаной"', 'Name=""'), r", position 1, Name: empty"),
+    ("a correction without CorrectionData", CORRECTION, package('Cash="45"'),
+     r", CorrectionData: missing"),
+    ('a correction of Type="7"', CORRECTION,
+     correction(package('Cash="45"'), 'Type="7" Date="2025-01-15T00:00:00"'),
+     r', CorrectionData.Type: "7" is not 0'),
+    ('a correction dated "15.01.2025"', CORRECTION,
+     correction(package('Cash="45"'), 'Type="0" Date="15.01.2025"'),
+     r", CorrectionData.Date: .*; write 2025-01-15T00:00:00"),
+    ('TaxationSystem="ОСН"', SALE, package('Cash="45"').replace('TaxationSystem="0"',
+                                                               'TaxationSystem="ОСН"'),
+     r', TaxationSystem: "ОСН" is not 0 general'),
+    ('TaxationSystem="9"', SALE, package('Cash="45"').replace('TaxationSystem="0"',
+                                                             'TaxationSystem="9"'),
+     r', TaxationSystem: "9" is not'),
+    ("a CashierName of a no-break space", SALE, package('Cash="45"', ' CashierName="\u00a0"'),
+     r", CashierName: empty"),
+]
+# What no register is known to refuse: check exits 0, with at most a warning.
+PASSED = [
+    ("a quantity of 7 decimals", package('Cash="45"').replace('Quantity="1"',
+                                                             'Quantity="1.0000001"'),
+     r"^record 1, position 1, Quantity: 1.0000001 has 7 decimals.*\[warning\]\n"),
+    ("a negative DiscountAmount", package('Cash="45"').replace(
+        'VATRate="10"', 'VATRate="10" DiscountAmount="-5"'),
+     r"^record 1, position 1, DiscountAmount: -5 is negative.*\[warning\]\n"),
+    ("a negative VATAmount", package('Cash="45"').replace(
+        'VATRate="10"', 'VATRate="10" VATAmount="-4.09"'),
+     r"^record 1, position 1, VATAmount: -4.09 is negative.*\[warning\]\n"),
+    ("100.00 among 7 at 14.29", package('Cash="100"').replace(
+        BREAD, 'Name="Йогурт" Quantity="7" PriceWithDiscount="14.29" AmountWithDiscount="100"'),
+     r"^documents read: 1, errors: 0, warnings: 0"),
+    ("&#000000065; in a name", package('Cash="45"').replace(
+        'Name="Хлеб ржаной"', 'Name="&#000000065;"'), r"^documents read: 1, errors: 0, warnings: 0"),
+]
+JSON_KEYS = ["record", "operation", "kind", "receipt", "correction", "lines", "barcodes",
+             "totals", "findings"]
+
+
+def json_shapes(text):
+    """The problems of receipts --json output: each line an object of the same keys, money
+    and quantities as decimal strings, a text's line feed a real one."""
+    import json
+    problems = json_lines(text)
+    if problems:
+        return problems
+    objects = [json.loads(line) for line in text.splitlines()]
+    decimal = re.compile(r"-?\d+(\.\d+)?")
+    for number, item in enumerate(objects, 1):
+        if list(item) != JSON_KEYS:
+            problems.append(f"line {number} has the keys {list(item)}")
+        receipt, totals = item.get("receipt"), item.get("totals")
+        money = [] if not receipt else [receipt["payments"]["cash"]] + [
+            position[key] for position in receipt["positions"]
+            for key in ("quantity", "price", "amount")]
+        if totals:
+            money += [totals["total"], totals["change"]] + [sum["sum"] for sum in totals["vat"]]
+            if totals["change"] is not None and totals["total"] is None:
+                problems.append(f"line {number}: a change without a total")
+        problems += [f"line {number}: {value!r} is not a decimal string" for value in money
+                     if not isinstance(value, str) or not decimal.fullmatch(value)]
+    kinds = [item.get("kind") for item in objects]
+    if kinds != ["receipt", "correction", "text", None]:
+        problems.append(f"the kinds are {kinds}")
+    if len(objects) > 2 and objects[2].get("lines") != ["a\nb"]:
+        problems.append(f"the text's lines are {objects[2].get('lines')}")
+    if objects and (objects[0].get("totals") or {}).get("total") != "45.00":
+        problems.append("the first receipt's total is not \"45.00\"")
+    return problems
+
+
 FIXTURES = {
     "hostile.log": HOSTILE_LOG,
     "sample.log": SAMPLE_LOG,
@@ -187,6 +287,16 @@ FIXTURES = {
     "receipts.log": RECEIPTS_LOG,
     "sound.log": SOUND_LOG,
     "warned.log": WARNED_LOG,
+    "json.log": JSON_LOG,
+    # Text a log cannot hold but a document on its own can: wide characters, an emoji and a
+    # combining mark, aligned by the columns a terminal gives them.
+    "wide.xml": package('Cash="45"').replace(
+        ' PaymentMethod="4"/>', ' PaymentMethod="4"><VendorData VendorName="東京商事"/>'
+        '</FiscalString><TextString Text="寿司🍣 Cafe\u0301"/>').encode("utf-8"),
+    "split.log": SPLIT_LOG,
+    **{f"refused-{n}.log": receipt_log((title, document))
+       for n, (_, title, document, _) in enumerate(REFUSED)},
+    **{f"passed-{n}.log": receipt_log((SALE, document)) for n, (_, document, _) in enumerate(PASSED)},
     "receipt.xml": ("\ufeff" + package('Cash="100"')).encode("utf-8"),
 }
 
@@ -207,12 +317,17 @@ NESTED_RECORD = (header("Печать текста") + CRLF + b"<Document><Posit
                  + '<TextString Text="Спасибо!"/>'.encode("cp1251") + b"</Positions>"
                  + b"<i>" * NESTED_DEPTH + b"</i>" * NESTED_DEPTH + b"</Document>" + CRLF)
 
+# A receipt, one over the record limit (a line of 33 MiB in it), and an underpaid receipt.
+OVERSIZED_FROM = len(receipt_log((SALE, package('Cash="45"'))))
+
 
 def large_fixtures():
     return {
         "large.log": LARGE_RECORD * LARGE_LOG_RECORDS,
         "huge-record.log": LARGE_RECORD + header("Печать текста") + CRLF + b"x" * (20 << 20) + CRLF,
         "nested.log": NESTED_RECORD,
+        "oversized.log": receipt_log((SALE, package('Cash="45"'))) + header(SALE) + CRLF
+        + b"<" * (33 << 20) + CRLF + receipt_log((SALE, package('Cash="40"'))),
     }
 
 
@@ -339,16 +454,26 @@ CASES = {
          {"limit": MEMORY_LIMIT_MIB}),
         ("/dev/zero is refused, not held", ["log", "/dev/zero"], 1, "",
          [r"^orvane-host: cannot read /dev/zero: the text before the first record \(from byte 0\)"
-          r" is too large to hold(: the memory ran out| \(more than 64 MiB\))\n$"], {},
+          r" is too large to hold(: the memory ran out| \(more than 33554432 bytes of the log,"
+          r" 32 MiB\))\n$"], {},
          {"limit": MEMORY_LIMIT_MIB}),
         ("/dev/zero without a limit: refused at the largest record", ["log", "/dev/zero"], 1, "",
          [r"^orvane-host: cannot read /dev/zero: the text before the first record \(from byte 0\)"
-          r" is too large to hold \(more than 64 MiB\)\n$"]),
+          r" is too large to hold \(more than 33554432 bytes of the log, 32 MiB\)\n$"]),
         ("a record the memory cannot hold is refused by its number",
          ["log", "{dir}/huge-record.log"], 1, [r"^record 1: "],
          [rf"^orvane-host: cannot read .*huge-record.log: "
           rf"record 2 \(from byte {len(LARGE_RECORD)}\)"
           r" is too large to hold: the memory ran out\n$"], {}, {"limit": MEMORY_LIMIT_MIB}),
+        ("check: a record over the limit is its error, the next is still checked",
+         ["check", "{dir}/oversized.log"], 1,
+         "record 2: too large to hold (more than 33554432 bytes of the log, 32 MiB), from byte "
+         f"{OVERSIZED_FROM}: its document is not checked; the "
+         "component's documents are far smaller, so look for what wrote this much into the log "
+         "(a file appended to it, or a document run on past its end)\n"
+         "record 3, Payments: 40.00 in all is short of the total 45.00 (by 5.00)\n"
+         "documents read: 3, errors: 2, warnings: 0, records without a document: 0\n", [], {},
+         {"limit": 160}),
         # Each of its records is a text that is no XML: one finding a record, in flat memory.
         ("check streams it too", ["check", "{dir}/large.log"], 1, "", [], {},
          {"limit": MEMORY_LIMIT_MIB, "stdout": os.devnull}),
@@ -383,12 +508,30 @@ CASES = {
           r"record 2: not XML \(</Receipt> closes <Item> at line 1, column 28\)\n"
           r"record 3: not XML \(no root element at line 1, column 1\)\n"
           r"documents read: 3, errors: 3, warnings: 0, records without a document: 1\n$"], []),
+        ("a line like a header in a text value: its lines are a finding, never counted silently",
+         ["check", "{dir}/split.log"], 1,
+         "record 2: not XML (the document ends inside a value at line 6, column 25)\n"
+         'record 3: 4 lines under the header of "Скидка 10%", an operation that carries no '
+         "document: most likely the rest of record 2's document, split where a text value holds"
+         " a line like a header; keep such lines (15 hyphens, a title, 17 hyphens) out of the "
+         "document's values [warning]\n"
+         "documents read: 1, errors: 1, warnings: 1, records without a document: 3\n", []),
+    ] + [
+        (f"check exits 1 on {what}", ["check", f"{{dir}}/refused-{n}.log"], 1,
+         [r"^record 1" + names + r"[^\n]*\ndocuments read: 1, errors: [1-9]"], [])
+        for n, (what, _, _, names) in enumerate(REFUSED)
+    ] + [
+        (f"check exits 0 on {what}", ["check", f"{{dir}}/passed-{n}.log"], 0,
+         [shown, r"(^|\n)documents read: 1, errors: 0, warnings: [01],"], [])
+        for n, (what, _, shown) in enumerate(PASSED)
+    ] + [
         ("a document saved on its own", ["check", "{dir}/receipt.xml"], 0,
          "documents read: 1, errors: 0, warnings: 0, records without a document: 0\n", []),
         ("receipts shows each slip and its findings", ["receipts", "{dir}/receipts.log"], 0,
          [r"^record 2: CheckFiscalization\n  \|  +КАССОВЫЙ ЧЕК\n  \|  +ПРИХОД\n"
-          r"  \| КАССИР Иванова А. А.\n  \| -{55}\n  \| Хлеб ржаной\n"
-          r"  \| 1 × 45.00 {40}=45.00\n  \| НДС 10%\n  \| -{55}\n  \| ИТОГ {45}=45.00\n"
+          r"  \| КАССИР Иванова А. А.\n  \| СНО {49}ОСН\n  \| -{55}\n  \| Хлеб ржаной\n"
+          r"  \| 1 × 45.00 {40}=45.00\n  \| ПОЛНЫЙ РАСЧЕТ\n  \| НДС 10%\n  \| -{55}\n"
+          r"  \| ИТОГ {45}=45.00\n"
           r"  \| НАЛИЧНЫМИ {40}=50.00\n  \| СДАЧА {45}=5.00\n  \| СУММА НДС 10% {37}=4.09\n"
           r"record 3: CheckFiscalization\n",
           r"  \| НАЛИЧНЫМИ {37}=1 234,50\n  \| СУММА НДС 10% {37}=4.09\n"
@@ -398,18 +541,24 @@ CASES = {
         ("receipts at a width", ["receipts", "--width", "32", "{dir}/receipt.xml"], 0,
          [r"^record 1: a document on its own\n  \|  {10}КАССОВЫЙ ЧЕК\n",
           r"\n  \| ИТОГ {22}=45.00\n  \| НАЛИЧНЫМИ {16}=100.00\n  \| СДАЧА {21}=55.00\n"], []),
+        ("receipts aligns wide characters by their columns",
+         ["receipts", "--width", "32", "{dir}/wide.xml"], 0,
+         [r"\n  \| ПОСТАВЩИК {15}東京商事\n  \| 寿司🍣 Cafe\u0301\n"], []),
         ("--json gives one JSON object a line", ["receipts", "--json", "{dir}/receipts.log"], 0,
          json_lines, []),
         ("--json holds the receipt and its findings",
          ["receipts", "--json", "{dir}/receipts.log"], 0,
          [r'^\{"record":2,"operation":"CheckFiscalization","kind":"receipt",'
-          r'"cashier":"Иванова А. А.",'
-          r'"operationType":"1","positions":\[\{"name":"Хлеб ржаной","quantity":1,"price":45.00,'
-          r'"amount":45.00,',
-          r'"total":45.00,"change":5.00,',
+          r'"receipt":\{"cashier":"Иванова А. А.","cashierInn":null,'
+          r'"operationType":"1",',
+          r'"positions":\[\{"name":"Хлеб ржаной","quantity":"1","measureOfQuantity":null,'
+          r'"price":"45.00","amount":"45.00",',
+          r'"totals":\{"total":"45.00","change":"5.00",',
           r'\n\{"record":4,.*"findings":\[\{"severity":"error","rule":"paid-in-full",'
           r'"position":null,'
           r'"attribute":"Payments","line":"record 4, Payments: 40.00 in all is short'], []),
+        ("--json gives every document the same keys, money as strings",
+         ["receipts", "--json", "{dir}/json.log"], 0, json_shapes, []),
         ("the demo's receipt as its slip", ["demo", "{lib}", "{dir}/receipts-demo"], 0, [], []),
         ("receipts of the demo's log", ["receipts", "{dir}/receipts-demo/demo.log"], 0,
          [r"\n  \| 2 × 89.90 {39}=179.80\n",
