@@ -15,6 +15,10 @@ size_t CodePointCount(std::string_view text);
 // The byte offset where code point `index` starts (its size when there are fewer).
 size_t CodePointOffset(std::string_view text, size_t index);
 
+// The size of the text without the start of a character that its end cuts (a lead byte
+// and fewer continuation bytes than it announces), which the text's next piece completes.
+size_t WholeCharactersSize(std::string_view text);
+
 std::string ToUtf8(std::u16string_view text);
 std::u16string FromUtf8(std::string_view text);
 

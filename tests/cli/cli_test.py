@@ -491,7 +491,7 @@ CASES = {
         ]
     ] + [
         ("--version", ["--version"], 0,
-         "orvane-host 0.9, built beside the component 0.9a\n", [r"^$"]),
+         "orvane-host 0.9a\n", [r"^$"]),
     ],
 }
 
