@@ -41,6 +41,11 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 
+# The C runtime's start-up files give an i386 program one export of their own, which glibc
+# reads to tell the program's stdio from an old one.
+if(PROGRAM)
+  list(REMOVE_ITEM exports _IO_stdin_used)
+endif()
 list(SORT exports)
 if(NOT "${exports}" STREQUAL "${entry_points}")
   message(FATAL_ERROR "exports: ${exports}; expected exactly: ${entry_points}")
