@@ -156,11 +156,11 @@ def tool_members(path):
 
 
 def tool_program(path):
-    """The (entry name, bytes) of a tool archive's program."""
-    for name, (_, data, kind) in tool_members(path).items():
+    """The entry name of a tool archive's program."""
+    for name, (_, _, kind) in tool_members(path).items():
         if kind == "file" and os.path.basename(name) in ("orvane-host", "orvane-host.exe"):
-            return name, data
-    return None, None
+            return name
+    raise SystemExit(f"package.py: {path} holds no orvane-host")
 
 
 def tool_archives_in(folder):
@@ -191,7 +191,7 @@ def build(path, specs):
             add(archive, name + ".debug", read(file + ".debug"))
         # A program's debug file lies beside its archive in the build, as the program does.
         for tool_path in tools:
-            program, _ = tool_program(tool_path)
+            program = tool_program(tool_path)
             debug_file = os.path.join(os.path.dirname(tool_path), os.path.basename(program))
             add(archive, program + ".debug", read(debug_file + ".debug"))
     copies = []
@@ -285,8 +285,10 @@ def version_problems(name, data, text, encoding):
 
 def tool_problems(folder, debug_files, expected):
     """The four tool archives of this version, each its folder, program and README.txt only;
-    the program of its system, stripped, linked to its debug file, stating the version."""
+    the program of its system, stripped, linked to its debug file, stating the version.
+    Gives the problems and the debug package's entries that belong to the programs."""
     problems = []
+    owned = set()
     present = tool_archives_in(folder)
     wanted = [f"orvane-host-{expected}-{system}.{kind}"
               for system, (_, kind) in TOOL_SYSTEMS.items()]
@@ -299,7 +301,12 @@ def tool_problems(folder, debug_files, expected):
         (kind_of_program, kind) = TOOL_SYSTEMS[system]
         top = name[:-len("." + kind)]
         program_name = "orvane-host.exe" if kind == "zip" else "orvane-host"
-        members = tool_members(os.path.join(folder, name))
+        owned.add(f"{top}/{program_name}.debug")
+        try:
+            members = tool_members(os.path.join(folder, name))
+        except (OSError, zipfile.BadZipFile, tarfile.TarError) as error:
+            problems.append(f"{name}: cannot be read: {error}")
+            continue
         expected_members = {f"{top}/{program_name}", f"{top}/README.txt"}
         if kind == "tar.gz":
             expected_members.add(top)
@@ -320,7 +327,7 @@ def tool_problems(folder, debug_files, expected):
         problems += stripping_problems(program_name, program, {
             os.path.basename(entry): data for entry, data in debug_files.items()
             if os.path.dirname(entry) == top})
-    return problems
+    return problems, owned
 
 
 def readme_faults(readme, kind):
@@ -380,15 +387,10 @@ def check(path):
                 problems.append(f"{name}: in the archive but not in the manifest")
         if not listed:
             problems.append("the manifest lists no component")
-    tools = {}
-    folder = os.path.dirname(path) or "."
-    for name in tool_archives_in(folder):
-        if TOOL_ARCHIVE.match(name):
-            program, _ = tool_program(os.path.join(folder, name))
-            if program:
-                tools[program + ".debug"] = name
-    problems += tool_problems(folder, debug_files, expected)
-    belonging = {name + ".debug" for name in listed} | set(tools)
+    tool_faults, tool_debug_files = tool_problems(os.path.dirname(path) or ".", debug_files,
+                                                  expected)
+    problems += tool_faults
+    belonging = {name + ".debug" for name in listed} | tool_debug_files
     problems += [f"{debug_path}: {name} belongs to no library or program"
                  for name in sorted(set(debug_files) - belonging)]
     return problems + checksum_problems(path)
