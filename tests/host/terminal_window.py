@@ -73,7 +73,8 @@ class Host:
             command, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
             stderr=subprocess.STDOUT, start_new_session=True, pass_fds=[held])
         os.close(held)
-        self.output_pipe = os.readlink(f"/proc/{self.process.pid}/fd/1")
+        # The pipe as our end of it names it: the host may have ended already.
+        self.output_pipe = os.readlink(f"/proc/self/fd/{self.process.stdout.fileno()}")
 
     def result(self, seconds):
         """The host's exit code and output once it has ended; fails if it did not in time."""
