@@ -6,7 +6,6 @@
 // dl* and pthread_* functions of those versions live in libdl.so.2 and libpthread.so.0, which
 // the program therefore names. What an older glibc lacks altogether is done here. The floor
 // test (tests/binary) names any reference that still needs a newer version.
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
