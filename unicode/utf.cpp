@@ -86,6 +86,17 @@ size_t CodePointOffset(std::string_view text, size_t index) {
   return text.size();
 }
 
+size_t WholeCharactersSize(std::string_view text) {
+  for (size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+    const auto byte = static_cast<unsigned char>(text[text.size() - back]);
+    if ((byte & 0xC0) == 0x80) continue;
+    const size_t length = (byte & 0xE0) == 0xC0 ? 2 : (byte & 0xF0) == 0xE0 ? 3
+                          : (byte & 0xF8) == 0xF0 ? 4 : 1;
+    return length > back ? text.size() - back : text.size();
+  }
+  return text.size();
+}
+
 std::string ToUtf8(std::u16string_view text) {
   std::string out;
   for (size_t at = 0; at < text.size(); ++at) {

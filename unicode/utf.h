@@ -17,6 +17,10 @@ size_t CodePointOffset(std::string_view text, size_t index);
 // The code point starting at `at`, which moves past it; a malformed sequence is U+FFFD.
 char32_t NextCodePoint(std::string_view text, size_t& at);
 
+// The size of the text without the start of a character that its end cuts (a lead byte
+// and fewer continuation bytes than it announces), which the text's next piece completes.
+size_t WholeCharactersSize(std::string_view text);
+
 std::string ToUtf8(std::u16string_view text);
 std::u16string FromUtf8(std::string_view text);
 

@@ -9,12 +9,12 @@ namespace orvane::host {
 
 // The program's arguments in UTF-8, whatever code page the platform hands them in.
 std::vector<std::string> Utf8Arguments(int argc, char** argv);
-// Makes the console show the UTF-8 the host prints.
-void UseUtf8Output();
 
 enum class StandardStream { kOutput, kError };
 // Writes UTF-8 bytes to standard output or error, whole; false when the stream refuses them
-// (a full disk, a closed pipe).
+// (a full disk, a closed pipe). A console gets them as its characters, leaving its code page
+// alone (a character that one call's end cuts goes out with the next call); a file or a pipe
+// gets the bytes.
 bool WriteStandard(StandardStream stream, const char* bytes, size_t size);
 // The width of the terminal standard output goes to, in columns; 0 when it goes elsewhere.
 size_t TerminalColumns();

@@ -12,9 +12,6 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);
 }
 
-// The terminal takes UTF-8 as it is.
-void UseUtf8Output() {}
-
 bool WriteStandard(StandardStream stream, const char* bytes, size_t size) {
   const int descriptor = stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO;
   while (size > 0) {

@@ -25,12 +25,12 @@ constexpr char kUsage[] =
     "  call LIBRARY [--set NAME=VALUE ...] METHOD [ARGUMENT ...]  call one method\n"
     "  demo LIBRARY [FOLDER]                                     run a cashier's session\n"
     "  log [--xml] [--last N | --follow [--from-end]] FILE       print a log's records\n"
-    "  --version                                                 tool and component versions\n"
+    "  --version                                                 the version (tool and component)\n"
     "ARGUMENT and VALUE: s:TEXT | f:PATH | b:true | b:false | i:NUMBER | empty\n"
     "exit codes: 0 done, 1 failed (library, file or component), 2 wrong command line\n";
 
-constexpr char kVersions[] = "orvane-host " ORVANE_HOST_VERSION
-                             ", built beside the component " ORVANE_COMPONENT_VERSION "\n";
+// The tool and the component it ships with have one version.
+constexpr char kVersion[] = "orvane-host " ORVANE_COMPONENT_VERSION "\n";
 
 // Standard error goes out at once, each line as it is written.
 struct StandardStreams {
@@ -41,7 +41,7 @@ struct StandardStreams {
   StandardStreams() { err.setf(std::ios::unitbuf); }
 };
 
-// A usage or the versions, written whole or failed with one line.
+// A usage or the version, written whole or failed with one line.
 int PrintText(const char* text, StandardStreams& streams) {
   streams.out << text;
   return streams.out.flush() ? kExitSuccess : ReportError(OutputFailed(), streams.err);
@@ -84,14 +84,13 @@ int UsageError(const std::string& message, std::ostream& err) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> words = Utf8Arguments(argc, argv);
-  UseUtf8Output();
   StandardStreams streams;
   std::ostream& out = streams.out;
   std::ostream& err = streams.err;
   if (words.size() < 2) return UsageError("no command given (try orvane-host --help)", err);
   const std::string& name = words[1];
   if (name == "--help" || name == "-h") return PrintText(kUsage, streams);
-  if (name == "--version") return PrintText(kVersions, streams);
+  if (name == "--version") return PrintText(kVersion, streams);
   std::vector<std::string> arguments(words.begin() + 2, words.end());
   for (const Command& command : kCommands) {
     if (name != command.name) continue;

@@ -1,8 +1,12 @@
 # Reads the built library's tables with objdump and fails on anything the host would not
 # expect: a symbol exported beyond the four entry points, or (Windows) an import from a DLL
-# that is not part of the system.
-#   cmake -DOBJDUMP=... -DLIBRARY=... -DFORMAT=pe|elf -P check_library.cmake
-set(entry_points DestroyObject GetClassNames GetClassObject SetPlatformCapabilities)
+# that is not part of the system. With PROGRAM=ON (orvane-host) nothing may be exported.
+#   cmake -DOBJDUMP=... -DLIBRARY=... -DFORMAT=pe|elf [-DPROGRAM=ON] -P check_library.cmake
+if(PROGRAM)
+  set(entry_points "")
+else()
+  set(entry_points DestroyObject GetClassNames GetClassObject SetPlatformCapabilities)
+endif()
 set(system_dlls KERNEL32.dll msvcrt.dll SHELL32.dll USER32.dll)
 # objdump translates its headings ("DLL Name:" among them) into the caller's language; the
 # patterns below are for the untranslated ones.
@@ -37,8 +41,13 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 
+# The C runtime's start-up files give an i386 program one export of their own, which glibc
+# reads to tell the program's stdio from an old one.
+if(PROGRAM)
+  list(REMOVE_ITEM exports _IO_stdin_used)
+endif()
 list(SORT exports)
-if(NOT exports STREQUAL entry_points)
+if(NOT "${exports}" STREQUAL "${entry_points}")
   message(FATAL_ERROR "exports: ${exports}; expected exactly: ${entry_points}")
 endif()
 foreach(dll IN LISTS imports)

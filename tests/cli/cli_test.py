@@ -662,7 +662,7 @@ CASES = {
         ]
     ] + [
         ("--version", ["--version"], 0,
-         "orvane-host 0.9, built beside the component 0.9a\n", [r"^$"]),
+         "orvane-host 0.9a\n", [r"^$"]),
     ],
 }
 
@@ -727,7 +727,7 @@ def run(command, library, folder, case):
 
 def main():
     group, host, library, emulator = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
-    with tempfile.TemporaryDirectory(prefix="orvane-cli-") as folder:
+    with tempfile.TemporaryDirectory(prefix="orvane-cli-Папка с логами-") as folder:
         fixtures = dict(FIXTURES, **(large_fixtures() if group == "large" else {}))
         if group == "fifo":
             os.mkdir(os.path.join(folder, "fifo-demo"))

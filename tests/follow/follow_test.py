@@ -367,7 +367,7 @@ def main():
     group, host, library, emulator = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
     check = Check()
     # The folder's name is unique, so it tells this run's programs from any other.
-    with tempfile.TemporaryDirectory(prefix="orvane-follow-") as folder:
+    with tempfile.TemporaryDirectory(prefix="orvane-follow-Папка с логами-") as folder:
         GROUPS[group](emulator + [host], library, folder, check)
     return 1 if check.failures else 0
 

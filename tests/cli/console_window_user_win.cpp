@@ -1,0 +1,189 @@
+// orvane_console_window_user: orvane-host in a real console window, as a tester on Windows
+// runs it. A GUI program, started detached (by itself, as the test's runner), opens a console
+// of its own, which on a display is a window, and there:
+//   - writes lines through WriteStandard in two calls cut at every byte of the line, some
+//     cuts inside a character, and reads each line back whole from the console's screen;
+//   - runs orvane-host log and orvane-host receipts on the log it is given, whose path holds
+//     Cyrillic letters and a space, and finds their Cyrillic on the screen;
+//   - finds the console's code pages as they were before;
+//   - then says it is ready (a file) and keeps the window until it may go (another file), so
+//     that the test's script can take its screenshot.
+// The detached program's exit code says what happened; the runner prints it and exits with
+// 0 when all went well.
+//
+//   orvane_console_window_user HOST LOG READY DONE     (paths as Windows names them)
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+#include "host/commands/command_line.h"
+
+namespace {
+
+enum Outcome : int {
+  kWell = 100,
+  kHadAConsole,     // the test is void: the console would not be the program's own
+  kNoConsole,       // no console could be opened
+  kCutLineBroken,   // a line written in two pieces did not show whole
+  kHostFailed,      // orvane-host could not be started or did not exit with 0
+  kTextMissing,     // the screen lacks the Cyrillic that orvane-host wrote
+  kCodePageChanged,  // the console's code page is not what it was
+  kNotReleased,     // the screenshot's script never said the window may go
+};
+
+constexpr wchar_t kDetached[] = L"detached";
+constexpr DWORD kHostTime = 60000;
+constexpr DWORD kWindowTime = 90000;
+constexpr DWORD kRunnerTime = 240000;
+
+// Two-byte Cyrillic, three-byte "№" and "—": cuts after the first byte of each land inside.
+constexpr char kCutLine[] = "Чек №1 — 45";
+// What the log's records and slip show: in the log's header, and in the receipt's slip.
+constexpr const wchar_t* kShown[] = {L"Открытие смены", L"КАССОВЫЙ ЧЕК", L"Хлеб ржаной",
+                                     L"КАССИР Иванова А. А.", L"ИТОГ"};
+
+HANDLE Screen() {
+  return CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+// The screen buffer's rows, each as the console holds it, trailing blanks dropped.
+std::wstring ScreenText() {
+  std::wstring text;
+  HANDLE screen = Screen();
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (screen != INVALID_HANDLE_VALUE && GetConsoleScreenBufferInfo(screen, &info)) {
+    std::wstring row(info.dwSize.X, L' ');
+    for (SHORT y = 0; y <= info.dwCursorPosition.Y; ++y) {
+      DWORD read = 0;
+      ReadConsoleOutputCharacterW(screen, &row[0], info.dwSize.X, COORD{0, y}, &read);
+      text += row.substr(0, row.find_last_not_of(L' ') + 1) + L"\n";
+    }
+  }
+  if (screen != INVALID_HANDLE_VALUE) CloseHandle(screen);
+  return text;
+}
+
+void ClearScreen() {
+  HANDLE screen = Screen();
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (GetConsoleScreenBufferInfo(screen, &info)) {
+    DWORD written = 0;
+    FillConsoleOutputCharacterW(screen, L' ', info.dwSize.X * info.dwSize.Y, COORD{0, 0},
+                                &written);
+    SetConsoleCursorPosition(screen, COORD{0, 0});
+  }
+  CloseHandle(screen);
+}
+
+std::wstring Wide(const char* utf8) {
+  std::wstring wide(MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8, -1, &wide[0], static_cast<int>(wide.size()));
+  wide.pop_back();
+  return wide;
+}
+
+// Each cut of the line, a row of its own: the row shows the line whole.
+bool CutLinesShowWhole() {
+  using orvane::host::StandardStream;
+  using orvane::host::WriteStandard;
+  const std::string line = kCutLine;
+  for (size_t cut = 1; cut < line.size(); ++cut) {
+    if (!WriteStandard(StandardStream::kOutput, line.data(), cut)) return false;
+    const std::string rest = line.substr(cut) + "\n";
+    if (!WriteStandard(StandardStream::kOutput, rest.data(), rest.size())) return false;
+  }
+  const std::wstring expected = Wide(kCutLine) + L"\n";
+  std::wstring rows;
+  for (size_t cut = 1; cut < line.size(); ++cut) rows += expected;
+  const bool whole = ScreenText().rfind(rows, 0) == 0;
+  ClearScreen();
+  return whole;
+}
+
+bool RunHost(const std::wstring& host, const std::wstring& arguments) {
+  std::wstring command = L"\"" + host + L"\" " + arguments;
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    return false;
+  }
+  DWORD code = 1;
+  if (WaitForSingleObject(process.hProcess, kHostTime) == WAIT_OBJECT_0) {
+    GetExitCodeProcess(process.hProcess, &code);
+  } else {
+    TerminateProcess(process.hProcess, 1);
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return code == 0;
+}
+
+bool Exists(const wchar_t* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+
+Outcome InTheWindow(const wchar_t* host, const wchar_t* log, const wchar_t* ready,
+                    const wchar_t* done) {
+  if (GetConsoleWindow() || GetConsoleCP() != 0) return kHadAConsole;
+  if (!AllocConsole()) return kNoConsole;
+  // Room for every row written here, so that none scrolls away before it is read back.
+  HANDLE buffer = Screen();
+  SetConsoleScreenBufferSize(buffer, COORD{80, 300});
+  CloseHandle(buffer);
+  const UINT outputPage = GetConsoleOutputCP();
+  const UINT inputPage = GetConsoleCP();
+  if (!CutLinesShowWhole()) return kCutLineBroken;
+  const std::wstring quoted = L" \"" + std::wstring(log) + L"\"";
+  if (!RunHost(host, L"log" + quoted) || !RunHost(host, L"receipts" + quoted)) return kHostFailed;
+  const std::wstring screen = ScreenText();
+  for (const wchar_t* text : kShown) {
+    if (screen.find(text) == std::wstring::npos) return kTextMissing;
+  }
+  if (GetConsoleOutputCP() != outputPage || GetConsoleCP() != inputPage) return kCodePageChanged;
+  HANDLE mark = CreateFileW(ready, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  if (mark != INVALID_HANDLE_VALUE) CloseHandle(mark);
+  for (DWORD waited = 0; !Exists(done); waited += 50) {
+    if (waited >= kWindowTime) return kNotReleased;
+    Sleep(50);
+  }
+  return kWell;
+}
+
+// Starts this program detached with the same arguments; gives its exit code, or -1.
+long RunDetached() {
+  std::wstring command = GetCommandLineW();
+  command += L" ";
+  command += kDetached;
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
+                      nullptr, &startup, &process)) {
+    return -1;
+  }
+  DWORD code = static_cast<DWORD>(-1);
+  if (WaitForSingleObject(process.hProcess, kRunnerTime) == WAIT_OBJECT_0) {
+    GetExitCodeProcess(process.hProcess, &code);
+  } else {
+    TerminateProcess(process.hProcess, 1);
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return static_cast<long>(code);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc == 6 && std::wcscmp(argv[5], kDetached) == 0) {
+    return InTheWindow(argv[1], argv[2], argv[3], argv[4]);
+  }
+  if (argc != 5) return 2;
+  const long outcome = RunDetached();
+  std::printf("in a console window: exit code %ld (%ld is all well)\n", outcome, long{kWell});
+  std::fflush(stdout);
+  return outcome == kWell ? 0 : 1;
+}
