@@ -1,0 +1,107 @@
+#include "host/reports/junit_report.h"
+
+#include <limits>
+#include <vector>
+
+#include "host/receipts/receipt_slip.h"
+#include "host/reports/document_title.h"
+#include "host/reports/markup.h"
+
+namespace orvane::host {
+namespace {
+
+constexpr char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+constexpr char kSlipMargin[] = "  | ";
+
+// The findings that fail the test case, and those that are only reported beside it.
+struct Sorted {
+  std::vector<const Finding*> failing;
+  std::vector<const Finding*> reported;
+};
+
+Sorted Sort(const CheckedDocument& checked, bool strict) {
+  Sorted sorted;
+  for (const Finding& finding : checked.findings) {
+    const bool fails = strict || RowOf(finding.rule).severity == Severity::kError;
+    (fails ? sorted.failing : sorted.reported).push_back(&finding);
+  }
+  return sorted;
+}
+
+std::string Attribute(std::string_view name, std::string_view value) {
+  return " " + std::string(name) + "=\"" + MarkupText(value) + "\"";
+}
+
+std::string Lines(const std::vector<const Finding*>& findings, size_t record) {
+  std::string text;
+  for (const Finding* finding : findings) text += MarkupText(FindingLine(record, *finding)) + "\n";
+  return text;
+}
+
+}  // namespace
+
+JunitReport::JunitReport(std::string path, std::string_view logName, JunitOptions options)
+    : file_(std::move(path)), suiteName_(logName), options_(options) {}
+
+// The counts take as many digits as they ever can; the room a smaller count leaves is spaces
+// before the testsuite tag's end, where XML allows them.
+std::string JunitReport::Header(const Counts& counts) const {
+  const auto tag = [&](std::string_view element, std::string_view name) {
+    return "<" + std::string(element) + Attribute("name", name) +
+           Attribute("tests", std::to_string(counts.tests)) +
+           Attribute("failures", std::to_string(counts.failures)) +
+           Attribute("errors", std::to_string(counts.errors)) + Attribute("skipped", "0") +
+           Attribute("time", "0");
+  };
+  return std::string(kDeclaration) + tag("testsuites", "orvane-host check") + ">\n  " +
+         tag("testsuite", suiteName_);
+}
+
+std::optional<std::string> JunitReport::Open() {
+  if (auto problem = file_.Open()) return problem;
+  constexpr uint64_t kMost = std::numeric_limits<uint64_t>::max();
+  const std::string widest = Header({kMost, kMost, kMost});
+  headerRoom_ = widest.size();
+  file_.out() << widest << ">\n";
+  return std::nullopt;
+}
+
+void JunitReport::Add(const CheckedDocument& checked, size_t record, std::string_view operation) {
+  ++counts_.tests;
+  const Sorted sorted = Sort(checked, options_.strict);
+  std::ofstream& out = file_.out();
+  out << "    <testcase" << Attribute("name", DocumentTitle(checked, record))
+      << Attribute("classname", operation.empty() ? "Document" : operation)
+      << Attribute("time", "0");
+  if (checked.findings.empty()) {
+    out << "/>\n";
+    return;
+  }
+  out << ">\n";
+  if (!sorted.failing.empty()) {
+    const bool unread = Unread(checked);
+    ++(unread ? counts_.errors : counts_.failures);
+    const Finding& first = *sorted.failing.front();
+    out << "      <" << (unread ? "error" : "failure")
+        << Attribute("message", FindingLine(record, first))
+        << Attribute("type", RowOf(first.rule).name) << ">" << Lines(sorted.failing, record)
+        << "</" << (unread ? "error" : "failure") << ">\n";
+  }
+  std::string reported = Lines(sorted.reported, record);
+  for (const std::string& line : SlipLines(checked, options_.slipWidth)) {
+    reported += MarkupText(kSlipMargin + line) + "\n";
+  }
+  if (!reported.empty()) out << "      <system-out>" << reported << "</system-out>\n";
+  out << "    </testcase>\n";
+}
+
+std::optional<std::string> JunitReport::Finish() {
+  std::ofstream& out = file_.out();
+  out << "  </testsuite>\n</testsuites>\n";
+  const std::string header = Header(counts_);
+  out.seekp(0);
+  out << header << std::string(headerRoom_ - header.size(), ' ');
+  return file_.Commit();
+}
+
+}  // namespace orvane::host
