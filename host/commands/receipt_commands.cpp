@@ -201,7 +201,7 @@ int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
     return ReportError(*error, err);
   }
   Tally tally;
-  std::optional<JunitReport> report;
+  std::optional<JunitFile> report;
   if (!request.junit.empty()) {
     report.emplace(request.junit, FileName(request.path), JunitOptions{request.strict, kSlipWidth});
     if (auto problem = report->Open()) return ReportError({kCheckTrouble, *problem}, err);

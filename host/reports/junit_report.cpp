@@ -40,8 +40,13 @@ std::string Lines(const std::vector<const Finding*>& findings, size_t record) {
 
 }  // namespace
 
-JunitReport::JunitReport(std::string path, std::string_view logName, JunitOptions options)
-    : file_(std::move(path)), suiteName_(logName), options_(options) {}
+JunitReport::JunitReport(std::ostream& out, std::string_view logName, JunitOptions options)
+    : out_(out), suiteName_(logName), options_(options) {
+  constexpr uint64_t kMost = std::numeric_limits<uint64_t>::max();
+  const std::string widest = Header({kMost, kMost, kMost});
+  headerRoom_ = widest.size();
+  out_ << widest << ">\n";
+}
 
 // The counts take as many digits as they ever can; the room a smaller count leaves is spaces
 // before the testsuite tag's end, where XML allows them.
@@ -57,19 +62,10 @@ std::string JunitReport::Header(const Counts& counts) const {
          tag("testsuite", suiteName_);
 }
 
-std::optional<std::string> JunitReport::Open() {
-  if (auto problem = file_.Open()) return problem;
-  constexpr uint64_t kMost = std::numeric_limits<uint64_t>::max();
-  const std::string widest = Header({kMost, kMost, kMost});
-  headerRoom_ = widest.size();
-  file_.out() << widest << ">\n";
-  return std::nullopt;
-}
-
 void JunitReport::Add(const CheckedDocument& checked, size_t record, std::string_view operation) {
   ++counts_.tests;
   const Sorted sorted = Sort(checked, options_.strict);
-  std::ofstream& out = file_.out();
+  std::ostream& out = out_;
   out << "    <testcase" << Attribute("name", DocumentTitle(checked, record))
       << Attribute("classname", operation.empty() ? "Document" : operation)
       << Attribute("time", "0");
@@ -95,12 +91,24 @@ void JunitReport::Add(const CheckedDocument& checked, size_t record, std::string
   out << "    </testcase>\n";
 }
 
-std::optional<std::string> JunitReport::Finish() {
-  std::ofstream& out = file_.out();
-  out << "  </testsuite>\n</testsuites>\n";
+void JunitReport::Finish() {
+  out_ << "  </testsuite>\n</testsuites>\n";
   const std::string header = Header(counts_);
-  out.seekp(0);
-  out << header << std::string(headerRoom_ - header.size(), ' ');
+  out_.seekp(0);
+  out_ << header << std::string(headerRoom_ - header.size(), ' ');
+}
+
+JunitFile::JunitFile(std::string path, std::string_view logName, JunitOptions options)
+    : file_(std::move(path)), logName_(logName), options_(options) {}
+
+std::optional<std::string> JunitFile::Open() {
+  if (auto problem = file_.Open()) return problem;
+  report_.emplace(file_.out(), logName_, options_);
+  return std::nullopt;
+}
+
+std::optional<std::string> JunitFile::Finish() {
+  report_->Finish();
   return file_.Commit();
 }
 

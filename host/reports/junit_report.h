@@ -1,12 +1,13 @@
 // `check --junit`: the findings as the JUnit XML report (the Ant format) that CI servers read.
 // One testsuite for the log, one testcase for each document: a failure for a document with an
 // error (or, strict, a warning), an error for one that could not be read. Written as the log
-// is read, holding only counts: the test cases go to the file at once, and the counts go
-// into room left for them in the header, once they are known.
+// is read, holding only counts: the test cases go out at once, and the counts go into room
+// left for them in the header, once they are known.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -20,16 +21,15 @@ struct JunitOptions {
   size_t slipWidth = 0; // the slip of a document with findings goes to its system-out
 };
 
+// The report on a stream that can seek back to its start.
 class JunitReport {
  public:
-  // `path` is where the report goes, `logName` the suite's name.
-  JunitReport(std::string path, std::string_view logName, JunitOptions options);
+  // Writes the header; `logName` is the suite's name.
+  JunitReport(std::ostream& out, std::string_view logName, JunitOptions options);
 
-  // Starts the report, or says why it cannot be written.
-  std::optional<std::string> Open();
   void Add(const CheckedDocument& checked, size_t record, std::string_view operation);
-  // Ends the report and puts it in place, or says why it could not be written.
-  std::optional<std::string> Finish();
+  // Ends the report and writes the counts into the header.
+  void Finish();
 
  private:
   struct Counts {
@@ -37,11 +37,31 @@ class JunitReport {
   };
   std::string Header(const Counts& counts) const;
 
-  ReportFile file_;
+  std::ostream& out_;
   std::string suiteName_;
   JunitOptions options_;
   Counts counts_;
   size_t headerRoom_ = 0;
+};
+
+// The report as a file, put in place whole once the log has been read.
+class JunitFile {
+ public:
+  JunitFile(std::string path, std::string_view logName, JunitOptions options);
+
+  // Starts the report, or says why it cannot be written.
+  std::optional<std::string> Open();
+  void Add(const CheckedDocument& checked, size_t record, std::string_view operation) {
+    report_->Add(checked, record, operation);
+  }
+  // Ends the report and puts it in place, or says why it could not be written.
+  std::optional<std::string> Finish();
+
+ private:
+  ReportFile file_;
+  std::string logName_;
+  JunitOptions options_;
+  std::optional<JunitReport> report_;
 };
 
 }  // namespace orvane::host
