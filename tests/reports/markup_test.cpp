@@ -26,6 +26,9 @@ TEST(Markup, DocumentTextStaysCharacterData) {
       {"a tab stays", "a\tb", "a\tb"},
       {"noncharacters XML forbids", "a\uFFFE\uFFFFb\uFFFD", "a\uFFFD\uFFFDb\uFFFD"},
       {"malformed UTF-8", "a\xff\xc3z", "a\uFFFD\uFFFDz"},
+      {"an overlong form, a surrogate, past U+10FFFF",
+       "\xc0\xbc \xed\xa0\x80 \xf4\x90\x80\x80", "\uFFFD \uFFFD \uFFFD"},
+      {"four-byte and three-byte forms stay", "\xf0\x9f\x98\x80 \u20bd", "\xf0\x9f\x98\x80 \u20bd"},
   };
   for (const auto& c : cases) EXPECT_EQ(MarkupText(c.text), c.markup) << c.what;
 }
