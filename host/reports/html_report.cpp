@@ -26,6 +26,7 @@ header{order:-1;background:#fff;padding:1em 1.5em;margin-bottom:1em;border-radiu
 h1{font-size:1.3em;margin:0 0 .4em}
 table{border-collapse:collapse}
 th,td{text-align:left;padding:.2em .8em .2em 0;vertical-align:top}
+td:first-child{white-space:nowrap}
 tr.error td:first-child{color:#b00000}
 tr.warning td:first-child{color:#8a5300}
 section{margin:1.2em 0;content-visibility:auto;contain-intrinsic-size:auto 30em}
@@ -39,7 +40,7 @@ background:#fff;white-space:pre;font:14px/1.35 "DejaVu Sans Mono",monospace}
 .l>span{margin-left:1em;max-width:60ch;font-size:.9em}
 span.error{color:#b00000}
 span.warning{color:#8a5300}
-.top>code{min-height:.5em;border-top:6px solid #9a9a9a;box-shadow:none}
+.l.top>code{min-height:.5em;border-top:6px solid #9a9a9a;box-shadow:none}
 .top.error>code{border-top-color:#c00000;background:#fff}
 .top.warning>code{border-top-color:#d08a00;background:#fff}
 .end>code{min-height:1em}

@@ -349,7 +349,7 @@ def group_browser(command, folder, failures, artifacts):
     shutil.copy(os.path.join(folder, "small.log.xml"), os.path.join(artifacts, "receipts.xml"))
     url = "file://" + os.path.abspath(page)
     shot = os.path.join(artifacts, "receipts-report.png")
-    chromium("--window-size=1000,1250", f"--screenshot={shot}", url)
+    chromium("--window-size=1200,1250", f"--screenshot={shot}", url)
     failures.check(os.path.getsize(shot) > 10000, "no screenshot")
     print(f"screenshot of the report: {shot}")
 
