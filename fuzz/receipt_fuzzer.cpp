@@ -1,6 +1,6 @@
 // The receipt reader against any bytes: as a document saved on its own, read as each kind,
-// and as a log of records. Whatever the input, nothing faults, a slip line is never wider
-// than its width, no output line holds a control character, and the same document gives the
+// and as a log of records. Whatever the input, nothing faults, a slip line never takes more
+// columns than its width, no output line holds a control character, and the same document gives the
 // same findings twice. The log's documents also go into both reports, JUnit and HTML, which
 // must stay well-formed XML made of the reports' own elements and attributes alone.
 #include <cstdint>
@@ -17,6 +17,7 @@
 #include "host/receipts/receipt_json.h"
 #include "host/receipts/receipt_records.h"
 #include "host/receipts/receipt_slip.h"
+#include "host/receipts/text_columns.h"
 #include "host/reports/html_report.h"
 #include "host/reports/junit_report.h"
 #include "unicode/utf.h"
@@ -47,7 +48,7 @@ bool Printable(std::string_view line) {
 
 void CheckOutputs(const CheckedDocument& checked, size_t width) {
   for (const std::string& line : SlipLines(checked, width)) {
-    Require(CodePointCount(line) <= width, "a slip line wider than the slip");
+    Require(TextColumns(line) <= width, "a slip line wider than the slip");
     Require(Printable(line), "a control character on the slip");
   }
   for (const Finding& finding : checked.findings) {
