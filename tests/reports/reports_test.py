@@ -39,6 +39,12 @@ SMALL_LOG = receipt_log(("Открытие смены", None), (SALE, package('C
                         ("Печать текста", TEXT), (SALE, "<CheckPackage><Positions>"),
                         ("Закрытие смены", None))
 SOUND_AND_FAULTY = receipt_log((SALE, package('Cash="45"')), (SALE, package('Cash="1 234,50"')))
+# Findings about the receipt's own attribute (an unknown taxation system), about a position's
+# attribute that no line prints (the missing payment method: beside the position's first
+# line) and one that a line prints (a rate no longer in force, a warning).
+PLACED = receipt_log((SALE, package('Cash="45"').replace(' PaymentMethod="4"', "")
+                      .replace('VATRate="10"', 'VATRate="18"')
+                      .replace('TaxationSystem="0"', 'TaxationSystem="9"')))
 WARNED = receipt_log((SALE, package('Cash="45"', ' CashierName="' + "Я" * 65 + '"')))
 HOSTILE = HOSTILE_LOG + receipt_log((SALE, HOSTILE_NAMES), (SALE, CONTROLS))
 
@@ -47,6 +53,7 @@ FIXTURES = {
     "sound-and-faulty.log": SOUND_AND_FAULTY,
     "receipts.log": RECEIPTS_LOG,
     "warned.log": WARNED,
+    "placed.log": PLACED,
     "hostile.log": HOSTILE,
 }
 # Names that markup must escape: the first is one Windows allows too.
@@ -303,6 +310,14 @@ def group_html(command, folder, failures):
               in line[0]]
     failures.check([line[1] for line in warned] == ["", "КАССИР"],
                    f"the warned lines at width 32 {warned}")
+
+    out, _ = run(command, folder, ["receipts", "--html", "placed.log"], 0)
+    placed = [(classes[1:], text.split()[0], [finding.split(":")[0] for _, finding in beside])
+              for classes, text, beside in lines_of(check_page(out, failures, "placed")) if beside]
+    failures.check(placed == [
+        (["error"], "СНО", ["record 1, TaxationSystem"]),
+        (["error"], "Хлеб", ["record 1, position 1, PaymentMethod"]),
+        (["warning"], "НДС", ["record 1, position 1, VATRate"])], f"findings placed {placed}")
 
     for words in (["--html", "--json"], ["--html", "--follow"]):
         _, err = run(command, folder, ["receipts", *words, "small.log"], 2)
