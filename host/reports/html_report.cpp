@@ -106,25 +106,31 @@ HtmlReport::HtmlReport(std::ostream& out, std::string_view logName, size_t width
        << "</style>\n</head>\n<body>\n";
 }
 
-void HtmlReport::Add(const CheckedDocument& checked, size_t record, std::string_view operation) {
-  const std::vector<SlipLine> lines = SlipLayout(checked, width_);
-  std::vector<std::vector<const Finding*>> beside(lines.size());
-  std::vector<const Finding*> atTop;
+void HtmlReport::Count(const CheckedDocument& checked, size_t record) {
   bool hasError = false;
   for (const Finding& finding : checked.findings) {
-    const size_t line = LineOf(lines, finding);
-    (line == kNoLine ? atTop : beside[line]).push_back(&finding);
     const Severity severity = RowOf(finding.rule).severity;
     ++(severity == Severity::kError ? errors_ : warnings_);
     hasError = hasError || severity == Severity::kError;
     RuleTally& tally = rules_[finding.rule];
     ++tally.findings;
-    if (tally.firstRecords.empty() || tally.firstRecords.back() != record) {
-      ++tally.receipts;
-      if (tally.firstRecords.size() < kLinkedRecords) tally.firstRecords.push_back(record);
-    }
+    if (tally.lastRecord == record) continue;
+    tally.lastRecord = record;
+    ++tally.receipts;
+    if (tally.firstRecords.size() < kLinkedRecords) tally.firstRecords.push_back(record);
   }
   faulty_ += hasError;
+}
+
+void HtmlReport::Add(const CheckedDocument& checked, size_t record, std::string_view operation) {
+  Count(checked, record);
+  const std::vector<SlipLine> lines = SlipLayout(checked, width_);
+  std::vector<std::vector<const Finding*>> beside(lines.size());
+  std::vector<const Finding*> atTop;
+  for (const Finding& finding : checked.findings) {
+    const size_t line = LineOf(lines, finding);
+    (line == kNoLine ? atTop : beside[line]).push_back(&finding);
+  }
   const std::string anchor = RecordAnchor(record);
   out_ << "<section id=\"" << anchor << "\">\n<h2><a href=\"#" << anchor << "\">"
        << MarkupText(DocumentTitle(checked, record)) << "</a> · "

@@ -31,8 +31,11 @@ class HtmlReport {
   struct RuleTally {
     uint64_t findings = 0;
     uint64_t receipts = 0;
+    size_t lastRecord = 0;
     std::vector<size_t> firstRecords;
   };
+  // Counts the document's findings into the summary.
+  void Count(const CheckedDocument& checked, size_t record);
 
   std::ostream& out_;
   std::string logName_;

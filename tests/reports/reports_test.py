@@ -5,8 +5,8 @@ parsed as markup and, in the browser group, rendered by headless Chromium.
 
 usage: reports_test.py GROUP HOST ARTIFACTS [EMULATOR ...]
 
-GROUP is junit, html or browser; ARTIFACTS the folder that keeps the browser's screenshot
-and the reports it was shown.
+GROUP is junit, html, large or browser; ARTIFACTS the folder that keeps the browser's
+screenshot and the reports it was shown.
 """
 import glob
 import html.parser
@@ -19,7 +19,8 @@ import tempfile
 import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cli"))
-from cli_test import HOSTILE_LOG, RECEIPTS_LOG, SALE, TEXT, package, receipt_log  # noqa: E402
+from cli_test import (HOSTILE_LOG, MEMORY_LIMIT_MIB, RECEIPTS_LOG, SALE, TEXT,  # noqa: E402
+                      memory_limit, package, receipt_log)
 
 # What a document may carry to break a report: markup, a quote that ends an attribute, the
 # end of a CDATA section, and the controls a document's XML may hold (DEL, C1), which a
@@ -45,6 +46,10 @@ SOUND_AND_FAULTY = receipt_log((SALE, package('Cash="45"')), (SALE, package('Cas
 PLACED = receipt_log((SALE, package('Cash="45"').replace(' PaymentMethod="4"', "")
                       .replace('VATRate="10"', 'VATRate="18"')
                       .replace('TaxationSystem="0"', 'TaxationSystem="9"')))
+# More receipts than the summary links, each with two findings of one rule.
+UNPAID = package('Cash="90"').replace(' PaymentMethod="4"', "")
+POSITION = UNPAID[UNPAID.index("<FiscalString"):UNPAID.index("</Positions>")]
+MANY = receipt_log(*[(SALE, UNPAID.replace(POSITION, POSITION * 2))] * 103)
 WARNED = receipt_log((SALE, package('Cash="45"', ' CashierName="' + "Я" * 65 + '"')))
 HOSTILE = HOSTILE_LOG + receipt_log((SALE, HOSTILE_NAMES), (SALE, CONTROLS))
 
@@ -54,6 +59,7 @@ FIXTURES = {
     "receipts.log": RECEIPTS_LOG,
     "warned.log": WARNED,
     "placed.log": PLACED,
+    "many.log": MANY,
     "hostile.log": HOSTILE,
 }
 # Names that markup must escape: the first is one Windows allows too.
@@ -81,11 +87,13 @@ class Failures:
         return holds
 
 
-def run(command, folder, words, code):
+def run(command, folder, words, code, limit=None, stdout=subprocess.PIPE):
+    """`limit`: the MiB of address space the program may take."""
     done = subprocess.run(command + [w.replace("{dir}", folder) for w in words],
-                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, timeout=120, cwd=folder)
-    out = done.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
+                          stdin=subprocess.DEVNULL, stdout=stdout,
+                          stderr=subprocess.PIPE, timeout=120, cwd=folder,
+                          preexec_fn=memory_limit(limit) if limit else None)
+    out = (done.stdout or b"").decode("utf-8", "replace").replace("\r\n", "\n")
     err = done.stderr.decode("utf-8", "replace").replace("\r\n", "\n")
     if done.returncode != code:
         raise AssertionError(f"orvane-host {' '.join(words)}: exit {done.returncode}, "
@@ -319,6 +327,12 @@ def group_html(command, folder, failures):
         (["error"], "Хлеб", ["record 1, position 1, PaymentMethod"]),
         (["warning"], "НДС", ["record 1, position 1, VATRate"])], f"findings placed {placed}")
 
+    out, _ = run(command, folder, ["receipts", "--html", "many.log"], 0)
+    rows = re.findall(r'<tr class="error"><td>position-complete</td><td>error</td><td>(\d+)</td>'
+                      r'<td>((?:<a href="#record-\d+">\d+</a> )*)(and \d+ more)?</td>', out)
+    failures.check(len(rows) == 1 and rows[0][0] == "206" and rows[0][1].count("<a ") == 100
+                   and rows[0][2] == "and 3 more", f"the rule's row on many receipts {rows}")
+
     for words in (["--html", "--json"], ["--html", "--follow"]):
         _, err = run(command, folder, ["receipts", *words, "small.log"], 2)
         failures.check("--html makes one page" in err, f"{words}: {err!r}")
@@ -337,6 +351,36 @@ def group_html_hostile(command, folder, failures):
     codes = [text for _, text, _ in lines_of(Page(out))]
     failures.check(SCRIPT in codes and "КАССИР " + ATTRIBUTE in codes,
                    "the hostile names are not slip text")
+
+
+def group_large(command, folder, failures):
+    """Both reports of a log larger than the memory the tool may use: they hold counts only."""
+    records = 1 << 17
+    block = receipt_log(*[(SALE, package('Cash="50"')), (SALE, package('Cash="40"'))] * 512)
+    log = os.path.join(folder, "large.log")
+    with open(log, "wb") as file:
+        for _ in range(records // 1024):
+            file.write(block)
+    failures.check(os.path.getsize(log) > MEMORY_LIMIT_MIB << 20, "the log is too small")
+    report = os.path.join(folder, "large.xml")
+    run(command, folder, ["check", "--junit", report, "large.log"], 1, MEMORY_LIMIT_MIB,
+        subprocess.DEVNULL)
+    suite = None
+    for _, element in ElementTree.iterparse(report):
+        if element.tag == "testcase":
+            element.clear()
+        elif element.tag == "testsuite":
+            suite = element
+    failures.check(suite is not None and counts(suite) == {
+        "tests": str(records), "failures": str(records // 2), "errors": "0", "skipped": "0"},
+        f"the large log's counts {counts(suite) if suite is not None else None}")
+    with open(os.path.join(folder, "large.html"), "wb") as page:
+        run(command, folder, ["receipts", "--html", "large.log"], 0, MEMORY_LIMIT_MIB, page)
+    with open(os.path.join(folder, "large.html"), "rb") as page:
+        page.seek(-8000, os.SEEK_END)
+        end = page.read().decode("utf-8", "replace")
+    failures.check(f"documents: {records} · with an error: {records // 2}" in end and
+                   end.endswith("</html>\n"), f"the large page ends {end[-300:]!r}")
 
 
 def chromium(*arguments):
@@ -389,6 +433,7 @@ def group_browser(command, folder, failures, artifacts):
 GROUPS = {
     "junit": [group_junit, group_junit_hostile],
     "html": [group_html, group_html_hostile],
+    "large": [group_large],
     "browser": [group_browser],
 }
 
