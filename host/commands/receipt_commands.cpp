@@ -203,7 +203,7 @@ int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
   Tally tally;
   std::optional<JunitFile> report;
   if (!request.junit.empty()) {
-    report.emplace(request.junit, FileName(request.path), JunitOptions{request.strict, kSlipWidth});
+    report.emplace(request.junit, request.path, JunitOptions{request.strict, kSlipWidth});
     if (auto problem = report->Open()) return ReportError({kCheckTrouble, *problem}, err);
   }
   const DocumentSink print = [&](const CheckedDocument& checked, size_t record,

@@ -98,12 +98,12 @@ void JunitReport::Finish() {
   out_ << header << std::string(headerRoom_ - header.size(), ' ');
 }
 
-JunitFile::JunitFile(std::string path, std::string_view logName, JunitOptions options)
-    : file_(std::move(path)), logName_(logName), options_(options) {}
+JunitFile::JunitFile(std::string path, std::string logPath, JunitOptions options)
+    : file_(std::move(path)), logPath_(std::move(logPath)), options_(options) {}
 
 std::optional<std::string> JunitFile::Open() {
-  if (auto problem = file_.Open()) return problem;
-  report_.emplace(file_.out(), logName_, options_);
+  if (auto problem = file_.Open(logPath_)) return problem;
+  report_.emplace(file_.out(), FileName(logPath_), options_);
   return std::nullopt;
 }
 

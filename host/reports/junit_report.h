@@ -47,7 +47,8 @@ class JunitReport {
 // The report as a file, put in place whole once the log has been read.
 class JunitFile {
  public:
-  JunitFile(std::string path, std::string_view logName, JunitOptions options);
+  // `path` is the report's, `logPath` the log's; both UTF-8.
+  JunitFile(std::string path, std::string logPath, JunitOptions options);
 
   // Starts the report, or says why it cannot be written.
   std::optional<std::string> Open();
@@ -59,7 +60,7 @@ class JunitFile {
 
  private:
   ReportFile file_;
-  std::string logName_;
+  std::string logPath_;
   JunitOptions options_;
   std::optional<JunitReport> report_;
 };

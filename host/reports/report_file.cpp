@@ -20,9 +20,12 @@ std::string ReportFile::Problem(const std::string& reason) const {
   return "cannot write the report " + path_ + ": " + reason;
 }
 
-std::optional<std::string> ReportFile::Open() {
+std::optional<std::string> ReportFile::Open(const std::string& source) {
   std::error_code error;
   if (fs::is_directory(fs::u8path(path_), error)) return Problem("it is a folder");
+  if (fs::equivalent(fs::u8path(path_), fs::u8path(source), error)) {
+    return Problem("it is the file the report is made of");
+  }
   file_.open(fs::u8path(partPath_), std::ios::binary | std::ios::trunc);
   if (!file_) return Problem("cannot create " + partPath_);
   opened_ = true;

@@ -18,8 +18,9 @@ class ReportFile {
   ReportFile(const ReportFile&) = delete;
   ReportFile& operator=(const ReportFile&) = delete;
 
-  // Opens the partial file, or says why it cannot be written.
-  std::optional<std::string> Open();
+  // Opens the partial file, or says why it cannot be written. `source` is the file the report
+  // is made from, which the report must never replace.
+  std::optional<std::string> Open(const std::string& source);
   std::ofstream& out() { return file_; }
   // Writes out what is left and gives the file the report's name, or says why it could not.
   std::optional<std::string> Commit();

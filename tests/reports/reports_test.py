@@ -194,6 +194,13 @@ def group_junit(command, folder, failures):
     failures.check("cannot write the report" in err, f"unwritable report: {err!r}")
     _, err = run(command, folder, ["check", "--junit", folder, "small.log"], 2)
     failures.check("it is a folder" in err, f"a folder as the report: {err!r}")
+    with open(os.path.join(folder, "small.log"), "rb") as file:
+        log = file.read()
+    for report in ("small.log", "./small.log"):
+        _, err = run(command, folder, ["check", "--junit", report, "small.log"], 2)
+        failures.check("it is the file the report is made of" in err, f"the log as the report: {err!r}")
+    with open(os.path.join(folder, "small.log"), "rb") as file:
+        failures.check(file.read() == log, "the log was replaced by its report")
     _, err = run(command, folder, ["check", "small.log", "--junit"], 2)
     failures.check("--junit needs a REPORT file" in err, f"--junit alone: {err!r}")
 
