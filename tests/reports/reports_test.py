@@ -436,6 +436,13 @@ def group_browser(command, folder, failures, artifacts):
                    [code for classes, code in codes if "error" in classes],
                    "the faulty line is not marked in the built page")
 
+    # Printed, each of the 5 receipts takes a page of its own, and the summary one more.
+    printed = os.path.join(artifacts, "receipts-report.pdf")
+    chromium("--no-pdf-header-footer", f"--print-to-pdf={printed}", url)
+    with open(printed, "rb") as file:
+        pages = len(re.findall(rb"/Type\s*/Page[^s]", file.read()))
+    failures.check(pages == 6, f"printed on {pages} pages, not 6")
+
 
 GROUPS = {
     "junit": [group_junit, group_junit_hostile],
