@@ -1,5 +1,7 @@
 #include "host/reports/document_title.h"
 
+#include <algorithm>
+
 #include "host/receipts/decimal.h"
 
 namespace orvane::host {
@@ -14,10 +16,17 @@ std::string_view KindName(DocumentKind kind) {
   return "document";
 }
 
+bool HasFinding(const CheckedDocument& checked, Rule rule) {
+  return std::any_of(checked.findings.begin(), checked.findings.end(),
+                     [rule](const Finding& finding) { return finding.rule == rule; });
+}
+
 }  // namespace
 
 std::string DocumentTitle(const CheckedDocument& checked, size_t record) {
-  std::string title = "record " + std::to_string(record) + ", " + std::string(KindName(checked.kind));
+  const std::string number = "record " + std::to_string(record);
+  if (HasFinding(checked, Rule::kLinesWithoutDocument)) return number + ", lines without a document";
+  std::string title = number + ", " + std::string(KindName(checked.kind));
   if (Unread(checked)) return title + ", not read";
   if (!checked.understood) return title + ", wrong root";
   if (checked.kind == DocumentKind::kText) return title;
@@ -30,6 +39,8 @@ std::string_view FileName(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-bool Unread(const CheckedDocument& checked) { return !checked.reading.problem.empty(); }
+bool Unread(const CheckedDocument& checked) {
+  return !checked.reading.problem.empty() || HasFinding(checked, Rule::kRecordHeld);
+}
 
 }  // namespace orvane::host

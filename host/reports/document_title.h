@@ -10,7 +10,8 @@
 namespace orvane::host {
 
 // "record 4, receipt, total 45.00"; "record 5, text document"; a total that does not add up
-// is "total unknown"; a document that was not read, or has the wrong root, says so.
+// is "total unknown"; a document that was not read, or has the wrong root, says so, and so do
+// lines found under the header of an operation that carries no document.
 std::string DocumentTitle(const CheckedDocument& checked, size_t record);
 
 // The file name at the end of a path, as a report names the log.

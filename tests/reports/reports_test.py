@@ -19,8 +19,8 @@ import tempfile
 import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cli"))
-from cli_test import (HOSTILE_LOG, MEMORY_LIMIT_MIB, RECEIPTS_LOG, SALE, TEXT,  # noqa: E402
-                      memory_limit, package, receipt_log)
+from cli_test import (CRLF, HOSTILE_LOG, MEMORY_LIMIT_MIB, RECEIPTS_LOG, SALE,  # noqa: E402
+                      TEXT, header, memory_limit, package, receipt_log)
 
 # What a document may carry to break a report: markup, a quote that ends an attribute, the
 # end of a CDATA section, and the controls a document's XML may hold (DEL, C1), which a
@@ -50,6 +50,10 @@ PLACED = receipt_log((SALE, package('Cash="45"').replace(' PaymentMethod="4"', "
 UNPAID = package('Cash="90"').replace(' PaymentMethod="4"', "")
 POSITION = UNPAID[UNPAID.index("<FiscalString"):UNPAID.index("</Positions>")]
 MANY = receipt_log(*[(SALE, UNPAID.replace(POSITION, POSITION * 2))] * 103)
+# A receipt whose cashier's name holds a line like a header: the log splits it, and the lines
+# after that line sit under a header of an operation that carries no document.
+SPLIT = receipt_log((SALE, package('Cash="45"', ' CashierName="Иванова\n'
+                                    + "-" * 15 + "Открытие смены" + "-" * 17 + '\nА. А."')))
 WARNED = receipt_log((SALE, package('Cash="45"', ' CashierName="' + "Я" * 65 + '"')))
 HOSTILE = HOSTILE_LOG + receipt_log((SALE, HOSTILE_NAMES), (SALE, CONTROLS))
 
@@ -60,6 +64,7 @@ FIXTURES = {
     "warned.log": WARNED,
     "placed.log": PLACED,
     "many.log": MANY,
+    "split.log": SPLIT,
     "hostile.log": HOSTILE,
 }
 # Names that markup must escape: the first is one Windows allows too.
@@ -168,6 +173,16 @@ def group_junit(command, folder, failures):
                    {"tests": "4", "failures": "2", "errors": "0", "skipped": "0"},
                    f"receipts.log counts {counts(root.find('testsuite'))}")
 
+    # Lines under a header that carries no document are a case of their own, since check
+    # reports them: a warning, so they pass.
+    root, _ = junit(command, folder, "split.log", 1)
+    suite = root.find("testsuite")
+    failures.check([(case[0], case[1], case[2]) for case in cases_of(suite)][1:] == [
+        ("Открытие смены", "record 2, lines without a document", ["system-out"])] and
+        "lines-without-document" not in ElementTree.tostring(suite, encoding="unicode") and
+        "[warning]" in suite.findall("testcase")[1].find("system-out").text,
+        f"split receipt cases {cases_of(suite)}")
+
     # A warning is reported beside a passing case, and fails it under --strict.
     root, _ = junit(command, folder, "warned.log", 0)
     case = root.find("testsuite/testcase")
@@ -228,7 +243,8 @@ def group_junit_hostile(command, folder, failures):
     failures.check("]]> ␡ \ufffd end" in text, "the controls are not shown as the views show them")
     failures.check(not CONTROL.search(text), "a control character in the report")
     suite = root.find("testsuite")
-    failures.check(counts(suite) == {"tests": "3", "failures": "3", "errors": "0", "skipped": "0"},
+    # The hostile log's lines under its forged header are a case of their own (a warning).
+    failures.check(counts(suite) == {"tests": "4", "failures": "3", "errors": "0", "skipped": "0"},
                    f"hostile counts {counts(suite)}")
 
 
@@ -381,6 +397,23 @@ def group_large(command, folder, failures):
     failures.check(suite is not None and counts(suite) == {
         "tests": str(records), "failures": str(records // 2), "errors": "0", "skipped": "0"},
         f"the large log's counts {counts(suite) if suite is not None else None}")
+    # A record too large to hold is an error of its own, and the next record is still a case.
+    huge = os.path.join(folder, "huge.log")
+    with open(huge, "wb") as file:
+        file.write(receipt_log((SALE, package('Cash="45"'))) + header(SALE) + CRLF)
+        line = b"x" * 1000 + CRLF
+        for _ in range((33 << 20) // len(line)):
+            file.write(line)
+        file.write(receipt_log((SALE, package('Cash="40"'))))
+    root, _ = junit(command, folder, "huge.log", 1)
+    suite = root.find("testsuite")
+    error = suite.find("testcase/error")
+    failures.check(counts(suite) == {"tests": "3", "failures": "1", "errors": "1", "skipped": "0"}
+                   and [case[1] for case in cases_of(suite)][1] == "record 2, receipt, not read"
+                   and error is not None and error.get("type") == "record-held"
+                   and error.get("message").startswith("record 2: too large to hold"),
+                   f"the record too large {cases_of(suite)}")
+
     with open(os.path.join(folder, "large.html"), "wb") as page:
         run(command, folder, ["receipts", "--html", "large.log"], 0, MEMORY_LIMIT_MIB, page)
     with open(os.path.join(folder, "large.html"), "rb") as page:
