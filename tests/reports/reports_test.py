@@ -203,6 +203,9 @@ def group_junit(command, folder, failures):
     run(command, folder, ["check", "sound-and-faulty.log", "--junit", report], 1)
     failures.check(ElementTree.parse(report).getroot().tag == "testsuites", "not replaced")
     failures.check(glob.glob(os.path.join(folder, "*.part")) == [], "a partial file is left")
+    run(command, folder, ["check", "--junit", "отчёт о чеках.xml", "small.log"], 1)
+    failures.check(ElementTree.parse(os.path.join(folder, "отчёт о чеках.xml")).getroot().tag
+                   == "testsuites", "no report under a Cyrillic name")
 
     # A report that cannot be written fails the check (exit 2), before anything is read.
     _, err = run(command, folder, ["check", "--junit", "{dir}/missing/r.xml", "small.log"], 2)
