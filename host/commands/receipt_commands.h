@@ -26,7 +26,8 @@ constexpr char kCheckUsage[] =
     "  command line is wrong\n"
     "  --strict  warnings count as errors\n"
     "  --junit REPORT  also writes the findings as a JUnit XML report for a CI server: a\n"
-    "            test case a document, a failure for each one with an error\n";
+    "            test case a document, a failure for each one with an error; exit 2 when\n"
+    "            the report cannot be written\n";
 
 // The arguments are those after the command's name; the exit code.
 int RunReceipts(const std::vector<std::string>& arguments, std::ostream& out,
