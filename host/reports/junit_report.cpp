@@ -64,31 +64,32 @@ std::string JunitReport::Header(const Counts& counts) const {
 
 void JunitReport::Add(const CheckedDocument& checked, size_t record, std::string_view operation) {
   ++counts_.tests;
-  const Sorted sorted = Sort(checked, options_.strict);
-  std::ostream& out = out_;
-  out << "    <testcase" << Attribute("name", DocumentTitle(checked, record))
-      << Attribute("classname", operation.empty() ? "Document" : operation)
-      << Attribute("time", "0");
+  out_ << "    <testcase" << Attribute("name", DocumentTitle(checked, record))
+       << Attribute("classname", operation.empty() ? "Document" : operation)
+       << Attribute("time", "0");
   if (checked.findings.empty()) {
-    out << "/>\n";
+    out_ << "/>\n";
     return;
   }
-  out << ">\n";
+  out_ << ">\n";
+  const Sorted sorted = Sort(checked, options_.strict);
   if (!sorted.failing.empty()) {
+    // A document that could not be read is an error of the input, not a failed receipt.
     const bool unread = Unread(checked);
     ++(unread ? counts_.errors : counts_.failures);
+    const std::string_view element = unread ? "error" : "failure";
     const Finding& first = *sorted.failing.front();
-    out << "      <" << (unread ? "error" : "failure")
-        << Attribute("message", FindingLine(record, first))
-        << Attribute("type", RowOf(first.rule).name) << ">" << Lines(sorted.failing, record)
-        << "</" << (unread ? "error" : "failure") << ">\n";
+    out_ << "      <" << element << Attribute("message", FindingLine(record, first))
+         << Attribute("type", RowOf(first.rule).name) << ">" << Lines(sorted.failing, record)
+         << "</" << element << ">\n";
   }
+  // What passes is still said, and the slip shows the receipt the findings are about.
   std::string reported = Lines(sorted.reported, record);
   for (const std::string& line : SlipLines(checked, options_.slipWidth)) {
     reported += MarkupText(kSlipMargin + line) + "\n";
   }
-  if (!reported.empty()) out << "      <system-out>" << reported << "</system-out>\n";
-  out << "    </testcase>\n";
+  if (!reported.empty()) out_ << "      <system-out>" << reported << "</system-out>\n";
+  out_ << "    </testcase>\n";
 }
 
 void JunitReport::Finish() {
