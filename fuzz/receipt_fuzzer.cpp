@@ -1,8 +1,9 @@
 // The receipt reader against any bytes: as a document saved on its own, read as each kind,
 // and as a log of records. Whatever the input, nothing faults, a slip line never takes more
-// columns than its width, no output line holds a control character, and the same document gives the
-// same findings twice. The log's documents also go into both reports, JUnit and HTML, which
-// must stay well-formed XML made of the reports' own elements and attributes alone.
+// columns than its width, no output line holds a control character, the same document gives
+// the same findings twice, and passing over records too large loses no header. The log's
+// documents also go into both reports, JUnit and HTML, which must stay well-formed XML made
+// of the reports' own elements and attributes alone.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/logs/log_stream.h"
 #include "host/logs/xml_reader.h"
@@ -28,6 +30,7 @@ namespace {
 using namespace orvane::host;
 
 constexpr size_t kWidthsTried = 64;
+constexpr size_t kSmallLimit = 256;  // bytes of a record, for passing over large ones
 constexpr std::optional<DocumentKind> kKinds[] = {std::nullopt, DocumentKind::kReceipt,
                                                   DocumentKind::kCorrection, DocumentKind::kText};
 
@@ -125,5 +128,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                "tr", "th", "td", "a", "section", "h2", "div", "code", "span"},
               {"lang", "charset", "http-equiv", "content", "name", "class", "id", "href"},
               "a page that is not the page's own markup");
+  // Under a small limit, fed in small pieces, records too large are passed over: they come
+  // without their lines, and the headers are those read whole.
+  std::vector<std::string> headers, passedHeaders;
+  RecordParser whole(
+      [&headers](const LogRecord& record, size_t) {
+        headers.push_back(record.header);
+        return true;
+      },
+      kLargestRecordBytes);
+  whole.Feed(bytes);
+  whole.Finish(true);
+  RecordParser passing(
+      [&passedHeaders](const LogRecord& record, size_t) {
+        Require(record.refused.empty() || record.documentLines.empty(),
+                "a record passed over with its lines");
+        passedHeaders.push_back(record.header);
+        return true;
+      },
+      kSmallLimit, true);
+  const size_t piece = 1 + data[0] % 13;
+  bool refusedWhole = false;  // text before the first header too large ends the reading
+  for (size_t at = 0; at < bytes.size() && !refusedWhole; at += piece) {
+    refusedWhole = passing.Feed(bytes.substr(at, piece)).has_value();
+  }
+  if (!refusedWhole && !passing.Finish(true)) {
+    Require(passedHeaders == headers, "headers lost or made up passing over a record");
+  }
   return 0;
 }
