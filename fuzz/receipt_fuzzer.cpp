@@ -1,20 +1,27 @@
 // The receipt reader against any bytes: as a document saved on its own, read as each kind,
 // and as a log of records. Whatever the input, nothing faults, a slip line never takes more
 // columns than its width, no output line holds a control character, the same document gives
-// the same findings twice, and passing over records too large loses no header.
+// the same findings twice, and passing over records too large loses no header. The log's
+// documents also go into both reports, JUnit and HTML, which must stay well-formed XML made
+// of the reports' own elements and attributes alone.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/logs/log_stream.h"
+#include "host/logs/xml_reader.h"
 #include "host/receipts/receipt_json.h"
 #include "host/receipts/receipt_records.h"
 #include "host/receipts/receipt_slip.h"
 #include "host/receipts/text_columns.h"
+#include "host/reports/html_report.h"
+#include "host/reports/junit_report.h"
 #include "unicode/utf.h"
 
 namespace orvane::fuzz {
@@ -54,6 +61,25 @@ void CheckOutputs(const CheckedDocument& checked, size_t width) {
           "a control character in the JSON");
 }
 
+// A report read back: well-formed, and every element and attribute one the report writes.
+void CheckReport(std::string_view report, const std::set<std::string_view>& elements,
+                 const std::set<std::string_view>& attributes, const char* what) {
+  constexpr std::string_view kDoctype = "<!DOCTYPE html>\n";
+  if (report.substr(0, kDoctype.size()) == kDoctype) report.remove_prefix(kDoctype.size());
+  const XmlReading reading = ReadXml(report);
+  Require(reading.wellFormed(), what);
+  for (const XmlPiece& piece : reading.pieces) {
+    if (piece.kind != XmlPiece::Kind::kStartTag && piece.kind != XmlPiece::Kind::kEmptyTag) {
+      continue;
+    }
+    Require(elements.count(piece.name) == 1, what);
+    for (const std::string& attribute : piece.attributes) {
+      Require(attributes.count(std::string_view(attribute).substr(0, attribute.find('='))) == 1,
+              what);
+    }
+  }
+}
+
 std::vector<std::string> Lines(const CheckedDocument& checked) {
   std::vector<std::string> lines;
   for (const Finding& finding : checked.findings) lines.push_back(FindingLine(1, finding));
@@ -75,15 +101,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(Lines(CheckDocument(text, kind)) == Lines(checked), "findings that change");
   }
   DocumentCount count;
+  std::ostringstream junit, page;
+  JunitReport junitReport(junit, "fuzz.log", JunitOptions{(data[0] & 1) != 0, width});
+  HtmlReport pageReport(page, "fuzz.log", width);
   RecordParser parser(CheckedRecords(
-                          [width](const CheckedDocument& checked, size_t, std::string_view) {
+                          [&](const CheckedDocument& checked, size_t record,
+                              std::string_view operation) {
                             CheckOutputs(checked, width);
+                            junitReport.Add(checked, record, operation);
+                            pageReport.Add(checked, record, operation);
                             return true;
                           },
                           count),
                       kLargestRecordBytes);
   parser.Feed(bytes);
   parser.Finish(true);
+  junitReport.Finish();
+  pageReport.Finish(count);
+  CheckReport(junit.str(),
+              {"testsuites", "testsuite", "testcase", "failure", "error", "system-out"},
+              {"name", "tests", "failures", "errors", "skipped", "time", "classname", "message",
+               "type"},
+              "a JUnit report that is not the report's own XML");
+  CheckReport(page.str(),
+              {"html", "head", "meta", "title", "style", "body", "header", "h1", "p", "table",
+               "tr", "th", "td", "a", "section", "h2", "div", "code", "span"},
+              {"lang", "charset", "http-equiv", "content", "name", "class", "id", "href"},
+              "a page that is not the page's own markup");
   // Under a small limit, fed in small pieces, records too large are passed over: they come
   // without their lines, and the headers are those read whole.
   std::vector<std::string> headers, passedHeaders;

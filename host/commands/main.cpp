@@ -68,7 +68,7 @@ constexpr Command kCommands[] = {
     {"demo", kDemoUsage, 1, 2, true, RunDemo},
     {"log", kLogUsage, 1, 5, false, RunLog},
     {"receipts", kReceiptsUsage, 1, 5, false, RunReceipts},
-    {"check", kCheckUsage, 1, 2, false, RunCheck},
+    {"check", kCheckUsage, 1, 4, false, RunCheck},
 };
 
 bool AsksForHelp(const std::vector<std::string>& words) {

@@ -10,6 +10,9 @@
 #include "host/receipts/receipt_json.h"
 #include "host/receipts/receipt_records.h"
 #include "host/receipts/receipt_slip.h"
+#include "host/reports/document_title.h"
+#include "host/reports/html_report.h"
+#include "host/reports/junit_report.h"
 
 namespace orvane::host {
 namespace {
@@ -25,7 +28,9 @@ struct ReceiptsRequest {
   std::string path;
   bool follow = false;
   bool json = false;
+  bool html = false;
   bool strict = false;
+  std::string junit;  // check: where the JUnit report goes, if anywhere
   size_t width = kSlipWidth;
 };
 
@@ -73,6 +78,8 @@ std::optional<CommandError> ParseRequest(const std::vector<std::string>& words,
       request.follow = true;
     } else if (receipts && word == "--json") {
       request.json = true;
+    } else if (receipts && word == "--html") {
+      request.html = true;
     } else if (receipts && word == "--width") {
       const std::optional<size_t> width =
           i + 1 < words.size() ? ParseWidth(words[++i]) : std::nullopt;
@@ -83,6 +90,9 @@ std::optional<CommandError> ParseRequest(const std::vector<std::string>& words,
       request.width = *width;
     } else if (!receipts && word == "--strict") {
       request.strict = true;
+    } else if (!receipts && word == "--junit") {
+      if (i + 1 == words.size() || words[i + 1].empty()) return usage("--junit needs a REPORT file");
+      request.junit = words[++i];
     } else if (word.size() > 1 && word[0] == '-') {
       return usage("unknown option " + word + " for " + command);
     } else if (havePath) {
@@ -93,6 +103,9 @@ std::optional<CommandError> ParseRequest(const std::vector<std::string>& words,
     }
   }
   if (!havePath) return usage("no file given");
+  if (request.html && (request.json || request.follow)) {
+    return usage("--html makes one page of the whole file, without --json or --follow");
+  }
   if (request.follow && IsDocumentFile(request.path)) {
     return usage("--follow follows a log, not a document saved on its own");
   }
@@ -132,6 +145,23 @@ void PrintReceipt(const CheckedDocument& checked, size_t record, std::string_vie
   PrintFindings(checked, record, out);
 }
 
+// receipts --html: the page of all the file's documents.
+int ShowPage(const ReceiptsRequest& request, std::ostream& out, std::ostream& err) {
+  HtmlReport page(out, FileName(request.path), request.width);
+  DocumentCount count;
+  const DocumentSink add = [&](const CheckedDocument& checked, size_t record,
+                               std::string_view operation) {
+    page.Add(checked, record, operation);
+    return static_cast<bool>(out);
+  };
+  if (auto error = ReadDocuments(request.path, add, count)) {
+    return ReportError(Unreadable(*error), err);
+  }
+  page.Finish(count);
+  if (!out.flush()) return ReportError(OutputFailed(), err);
+  return kExitSuccess;
+}
+
 int ShowReceipts(const ReceiptsRequest& request, std::ostream& out, std::ostream& err) {
   Tally tally;
   const DocumentSink print = [&](const CheckedDocument& checked, size_t record,
@@ -148,6 +178,7 @@ int ShowReceipts(const ReceiptsRequest& request, std::ostream& out, std::ostream
     LogFollower follower(request.path, options, CheckedRecords(print, tally.count));
     return FollowUntilInterrupted(follower, out, err);
   }
+  if (request.html) return ShowPage(request, out, err);
   if (auto error = ReadDocuments(request.path, print, tally.count)) {
     return ReportError(Unreadable(*error), err);
   }
@@ -173,10 +204,16 @@ int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
     return ReportError(*error, err);
   }
   Tally tally;
+  std::optional<JunitFile> report;
+  if (!request.junit.empty()) {
+    report.emplace(request.junit, request.path, JunitOptions{request.strict, kSlipWidth});
+    if (auto problem = report->Open()) return ReportError({kCheckTrouble, *problem}, err);
+  }
   const DocumentSink print = [&](const CheckedDocument& checked, size_t record,
-                                 std::string_view) {
+                                 std::string_view operation) {
     tally.Add(checked, request.strict);
     PrintFindings(checked, record, out);
+    if (report) report->Add(checked, record, operation);
     return static_cast<bool>(out);
   };
   if (auto error = ReadDocuments(request.path, print, tally.count)) {
@@ -184,6 +221,9 @@ int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
   }
   out << tally.Summary() << "\n";
   if (!out.flush()) return ReportError({kCheckTrouble, OutputFailed().message}, err);
+  if (report) {
+    if (auto problem = report->Finish()) return ReportError({kCheckTrouble, *problem}, err);
+  }
   return tally.documentFailed ? kCheckFound : kCheckClean;
 }
 

@@ -9,21 +9,25 @@
 namespace orvane::host {
 
 constexpr char kReceiptsUsage[] =
-    "usage: orvane-host receipts [--follow] [--width N] [--json] FILE\n"
+    "usage: orvane-host receipts [--follow] [--width N] [--json | --html] FILE\n"
     "  Draws the document of each CheckFiscalization, CorrectionCheckFiscalization and\n"
     "  PrintTextDocument record as the slip a register prints, N characters wide (default\n"
     "  55, the driver's line width), each followed by what a register would refuse in it,\n"
     "  then a summary. FILE is a log, or a document saved on its own (a .xml file).\n"
     "  --follow  then each record appended, once it is whole, until Ctrl+C\n"
-    "  --json    for each document one JSON object a line, for scripts\n";
+    "  --json    for each document one JSON object a line, for scripts\n"
+    "  --html    one page of the slips with their findings marked, to open in a browser\n";
 
 constexpr char kCheckUsage[] =
-    "usage: orvane-host check [--strict] FILE\n"
+    "usage: orvane-host check [--strict] [--junit REPORT] FILE\n"
     "  Names each fault a register would refuse in the documents of a log (or of a .xml\n"
     "  file), one line each, then a summary: documents read, errors, warnings.\n"
     "  exit codes: 0 no document has an error, 1 one has, 2 the file cannot be read or the\n"
     "  command line is wrong\n"
-    "  --strict  warnings count as errors\n";
+    "  --strict  warnings count as errors\n"
+    "  --junit REPORT  also writes the findings as a JUnit XML report for a CI server: a\n"
+    "            test case a document, a failure for each one with an error; exit 2 when\n"
+    "            the report cannot be written\n";
 
 // The arguments are those after the command's name; the exit code.
 int RunReceipts(const std::vector<std::string>& arguments, std::ostream& out,

@@ -22,6 +22,13 @@ class Slip {
  public:
   explicit Slip(size_t width) : width_(width) {}
 
+  // The position (from 1; 0 for the receipt's own lines) and the attributes the lines added
+  // next print, so that a finding can be shown beside its line.
+  void About(size_t position, std::string_view attributes) {
+    position_ = position;
+    attributes_ = attributes;
+  }
+
   // Words wrapped to the width; a word wider than a line is cut where the line ends.
   void Wrapped(std::string_view text) {
     const size_t linesBefore = lines_.size();
@@ -43,7 +50,7 @@ class Slip {
           continue;
         }
         const std::string_view piece = word.substr(0, ColumnsOffset(word, width_));
-        lines_.emplace_back(piece);
+        Add(std::string(piece));
         word.remove_prefix(piece.size());
         wordWidth -= TextColumns(piece);
       }
@@ -54,7 +61,7 @@ class Slip {
   void Centered(std::string_view text) {
     const size_t textWidth = TextColumns(text);
     if (textWidth >= width_) return Wrapped(text);
-    lines_.push_back(std::string((width_ - textWidth) / 2, ' ') + std::string(text));
+    Add(std::string((width_ - textWidth) / 2, ' ') + std::string(text));
   }
 
   // The left text and the right one at the line's end; the right on a line of its own when
@@ -63,28 +70,35 @@ class Slip {
     const size_t leftWidth = TextColumns(left);
     const size_t rightWidth = TextColumns(right);
     if (leftWidth + 1 + rightWidth <= width_) {
-      lines_.push_back(std::string(left) + std::string(width_ - leftWidth - rightWidth, ' ') +
-                       std::string(right));
+      Add(std::string(left) + std::string(width_ - leftWidth - rightWidth, ' ') +
+          std::string(right));
       return;
     }
     Wrapped(left);
     if (rightWidth >= width_) return Wrapped(right);
-    lines_.push_back(std::string(width_ - rightWidth, ' ') + std::string(right));
+    Add(std::string(width_ - rightWidth, ' ') + std::string(right));
   }
 
-  void Rule() { lines_.push_back(std::string(width_, '-')); }
+  void Rule() {
+    About(0, "");
+    Add(std::string(width_, '-'));
+  }
 
-  std::vector<std::string> Lines() { return std::move(lines_); }
+  std::vector<SlipLine> Lines() { return std::move(lines_); }
 
  private:
+  void Add(std::string text) { lines_.push_back({std::move(text), position_, attributes_}); }
+
   void Flush(std::string& line, size_t& lineWidth) {
-    lines_.push_back(std::move(line));
+    Add(std::move(line));
     line.clear();
     lineWidth = 0;
   }
 
   const size_t width_;
-  std::vector<std::string> lines_;
+  size_t position_ = 0;
+  std::string_view attributes_;
+  std::vector<SlipLine> lines_;
 };
 
 // A number as the register would print it, or as written when it does not read.
@@ -130,21 +144,27 @@ std::string QuantityShown(const Position& position) {
 
 // A position: [М] marks goods with a marking code; the payment method tells an advance
 // from a sale.
-void AddPosition(const Position& position, Slip& slip) {
+void AddPosition(const Position& position, size_t number, Slip& slip) {
+  slip.About(number, "Name MarkingCode");
   slip.Wrapped((position.hasMarkingCode ? "[М] " : "") + Printable(position.name.value_or("")));
+  slip.About(number, "Quantity PriceWithDiscount AmountWithDiscount");
   slip.Pair(QuantityShown(position) + " × " + Shown(position.price, FormatMoney),
             "=" + Shown(position.amount, FormatMoney));
   if (position.discount.value().value_or(0) != 0) {
+    slip.About(number, "DiscountAmount");
     slip.Pair("СКИДКА", "=" + Shown(position.discount, FormatMoney));
   }
+  slip.About(number, "PaymentMethod");
   if (position.paymentMethod) {
     slip.Wrapped(Label(kPaymentMethods, position.paymentMethod, "СПОСОБ РАСЧЕТА "));
   }
+  slip.About(number, "VATRate VATAmount");
   if (const VatRate* rate = FindRow(kVatRates, position.vatRate)) {
     slip.Wrapped(rate->label);
   } else if (position.vatRate) {
     slip.Wrapped("НДС " + Printable(*position.vatRate));
   }
+  slip.About(number, "");
   AddGiven("ПРИЗНАК АГЕНТА", position.calculationAgent, slip);
   AddParty(position.agent, slip);
   AddParty(position.vendor, slip);
@@ -153,8 +173,11 @@ void AddPosition(const Position& position, Slip& slip) {
 void AddItems(const Document& document, Slip& slip) {
   for (const PrintedItem& item : document.items) {
     if (item.kind == PrintedItem::Kind::kPosition) {
-      AddPosition(document.positions[item.position], slip);
-    } else if (item.kind == PrintedItem::Kind::kText) {
+      AddPosition(document.positions[item.position], item.position + 1, slip);
+      continue;
+    }
+    slip.About(0, "");
+    if (item.kind == PrintedItem::Kind::kText) {
       slip.Wrapped(Printable(item.text));
     } else {
       const Labelled* kind = FindRow(kBarcodeKinds, item.text);
@@ -181,17 +204,23 @@ void AddCorrection(const CorrectionData& correction, Slip& slip) {
 
 void AddHeading(const CheckedDocument& checked, Slip& slip) {
   const Document& document = checked.reading.document;
+  slip.About(0, "");
   slip.Centered(checked.kind == DocumentKind::kCorrection ? "КАССОВЫЙ ЧЕК КОРРЕКЦИИ"
                                                           : "КАССОВЫЙ ЧЕК");
+  slip.About(0, "OperationType");
   if (document.operationType) {
     slip.Centered(Label(kOperations, document.operationType, "ОПЕРАЦИЯ "));
   }
+  slip.About(0, "CorrectionData");
   if (document.correction) AddCorrection(*document.correction, slip);
+  slip.About(0, "CashierName");
   if (document.cashier) slip.Wrapped("КАССИР " + Printable(*document.cashier));
   AddGiven("ИНН КАССИРА", document.cashierInn, slip);
+  slip.About(0, "TaxationSystem");
   if (document.taxationSystem) {
     slip.Pair("СНО", Label(kTaxationSystems, document.taxationSystem, ""));
   }
+  slip.About(0, "");
   AddGiven("МЕСТО РАСЧЕТОВ", document.saleLocation, slip);
   AddGiven("АДРЕС РАСЧЕТОВ", document.saleAddress, slip);
   AddGiven("ЭЛ. АДР. ПОКУПАТЕЛЯ", document.customerEmail, slip);
@@ -204,19 +233,27 @@ void AddHeading(const CheckedDocument& checked, Slip& slip) {
 
 void AddTotals(const CheckedDocument& checked, Slip& slip) {
   const Payments& payments = checked.reading.document.payments;
-  const std::pair<const Number*, std::string_view> kinds[] = {
-      {&payments.cash, "НАЛИЧНЫМИ"},
-      {&payments.electronic, "БЕЗНАЛИЧНЫМИ"},
-      {&payments.prepayment, "ПРЕДВАРИТЕЛЬНАЯ ОПЛАТА (АВАНС)"},
-      {&payments.postpayment, "ПОСЛЕДУЮЩАЯ ОПЛАТА (КРЕДИТ)"},
-      {&payments.barter, "ИНАЯ ФОРМА ОПЛАТЫ"},
+  struct PaymentLine {
+    const Number* payment;
+    std::string_view label;
+    std::string_view attribute;
   };
+  const PaymentLine kinds[] = {
+      {&payments.cash, "НАЛИЧНЫМИ", "Cash"},
+      {&payments.electronic, "БЕЗНАЛИЧНЫМИ", "ElectronicPayment"},
+      {&payments.prepayment, "ПРЕДВАРИТЕЛЬНАЯ ОПЛАТА (АВАНС)", "PrePayment"},
+      {&payments.postpayment, "ПОСЛЕДУЮЩАЯ ОПЛАТА (КРЕДИТ)", "PostPayment"},
+      {&payments.barter, "ИНАЯ ФОРМА ОПЛАТЫ", "Barter"},
+  };
+  slip.About(0, "Payments");
   slip.Pair("ИТОГ", Sum(checked.totals.total));
-  for (const auto& [payment, label] : kinds) {
+  for (const auto& [payment, label, attribute] : kinds) {
     if (payment->written && payment->value() != 0) {
+      slip.About(0, attribute);
       slip.Pair(label, "=" + Shown(*payment, FormatMoney));
     }
   }
+  slip.About(0, "");
   if (checked.totals.change > 0) slip.Pair("СДАЧА", Sum(checked.totals.change));
   for (const VatSum& sum : checked.totals.vat) {
     slip.Pair(FindRow(kVatRates, std::string(sum.rate))->sumLabel, Sum(sum.kopecks));
@@ -225,7 +262,7 @@ void AddTotals(const CheckedDocument& checked, Slip& slip) {
 
 }  // namespace
 
-std::vector<std::string> SlipLines(const CheckedDocument& checked, size_t width) {
+std::vector<SlipLine> SlipLayout(const CheckedDocument& checked, size_t width) {
   Slip slip(std::max(width, kNarrowestSlip));
   if (!checked.understood) return {};
   if (checked.kind == DocumentKind::kText) {
@@ -238,6 +275,22 @@ std::vector<std::string> SlipLines(const CheckedDocument& checked, size_t width)
   slip.Rule();
   AddTotals(checked, slip);
   return slip.Lines();
+}
+
+std::vector<std::string> SlipLines(const CheckedDocument& checked, size_t width) {
+  std::vector<std::string> texts;
+  for (SlipLine& line : SlipLayout(checked, width)) texts.push_back(std::move(line.text));
+  return texts;
+}
+
+bool SlipLine::Shows(const Finding& finding) const {
+  if (finding.position != position || finding.attribute.empty()) return false;
+  for (size_t at = 0; at < attributes.size();) {
+    const size_t end = std::min(attributes.find(' ', at), attributes.size());
+    if (attributes.substr(at, end - at) == finding.attribute) return true;
+    at = end + 1;
+  }
+  return false;
 }
 
 }  // namespace orvane::host

@@ -24,9 +24,10 @@ def header(title):
 
 def receipt(cash):
     """A shift's receipt of one loaf of bread at 45, paid `cash`, as the component logs it."""
-    lines = ['<CheckPackage><Parameters CashierName="Иванова А. А." OperationType="1"/>',
+    lines = ['<CheckPackage><Parameters CashierName="Иванова А. А." OperationType="1"'
+             ' TaxationSystem="1"/>',
              '<Positions><FiscalString Name="Хлеб ржаной" Quantity="1" PriceWithDiscount="45"'
-             ' AmountWithDiscount="45" VATRate="10"/></Positions>',
+             ' AmountWithDiscount="45" VATRate="10" PaymentMethod="4"/></Positions>',
              f'<Payments Cash="{cash}"/></CheckPackage>']
     return (header("Открытие смены") + CRLF + header("Фискализация чека") + CRLF
             + b"".join(line.encode("cp1251") + CRLF for line in lines))

@@ -656,8 +656,9 @@ CASES = {
             (["call", "--help"], r"call LIBRARY \[--set NAME=VALUE \.\.\.\] METHOD \[ARGUMENT \.\.\.\]\n"),
             (["call", "{lib}", "GetVersion", "--help"], "call"),
             (["demo", "-h"], r"demo LIBRARY \[FOLDER\]\n"),
-            (["receipts", "--help"], r"receipts \[--follow\] \[--width N\] \[--json\] FILE\n"),
-            (["check", "--help"], r"check \[--strict\] FILE\n"),
+            (["receipts", "--help"],
+             r"receipts \[--follow\] \[--width N\] \[--json \| --html\] FILE\n"),
+            (["check", "--help"], r"check \[--strict\] \[--junit REPORT\] FILE\n"),
             (["log", "--help"], r"log \[--xml\] \[--last N \| --follow \[--from-end\]\] FILE\n"),
         ]
     ] + [

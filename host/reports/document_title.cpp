@@ -1,0 +1,46 @@
+#include "host/reports/document_title.h"
+
+#include <algorithm>
+
+#include "host/receipts/decimal.h"
+
+namespace orvane::host {
+namespace {
+
+std::string_view KindName(DocumentKind kind) {
+  switch (kind) {
+    case DocumentKind::kReceipt: return "receipt";
+    case DocumentKind::kCorrection: return "correction receipt";
+    case DocumentKind::kText: return "text document";
+  }
+  return "document";
+}
+
+bool HasFinding(const CheckedDocument& checked, Rule rule) {
+  return std::any_of(checked.findings.begin(), checked.findings.end(),
+                     [rule](const Finding& finding) { return finding.rule == rule; });
+}
+
+}  // namespace
+
+std::string DocumentTitle(const CheckedDocument& checked, size_t record) {
+  const std::string number = "record " + std::to_string(record);
+  if (HasFinding(checked, Rule::kLinesWithoutDocument)) return number + ", lines without a document";
+  std::string title = number + ", " + std::string(KindName(checked.kind));
+  if (Unread(checked)) return title + ", not read";
+  if (!checked.understood) return title + ", wrong root";
+  if (checked.kind == DocumentKind::kText) return title;
+  const std::optional<int64_t>& total = checked.totals.total;
+  return title + ", total " + (total ? FormatMoney(*total) : std::string("unknown"));
+}
+
+std::string_view FileName(std::string_view path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool Unread(const CheckedDocument& checked) {
+  return !checked.reading.problem.empty() || HasFinding(checked, Rule::kRecordHeld);
+}
+
+}  // namespace orvane::host

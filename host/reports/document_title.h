@@ -1,0 +1,24 @@
+// What both reports call a document: the words a person recognises a receipt by on a CI page
+// or in a page of slips.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "host/receipts/receipt_check.h"
+
+namespace orvane::host {
+
+// "record 4, receipt, total 45.00"; "record 5, text document"; a total that does not add up
+// is "total unknown"; a document that was not read, or has the wrong root, says so, and so do
+// lines found under the header of an operation that carries no document.
+std::string DocumentTitle(const CheckedDocument& checked, size_t record);
+
+// The file name at the end of a path, as a report names the log.
+std::string_view FileName(std::string_view path);
+
+// Whether the document could not be read at all (not XML, or a record too large to hold):
+// a fault of the input rather than a finding about a receipt.
+bool Unread(const CheckedDocument& checked);
+
+}  // namespace orvane::host
