@@ -8,9 +8,6 @@
 namespace orvane::host {
 namespace {
 
-// An element's attributes: each name and its value with the references resolved.
-using Attributes = std::vector<std::pair<std::string_view, std::string>>;
-
 constexpr std::pair<std::string_view, char> kEntities[] = {
     {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
 
@@ -51,6 +48,8 @@ std::string ResolvedValue(std::string_view quoted) {
   return value;
 }
 
+}  // namespace
+
 Attributes ReadAttributes(const XmlPiece& piece) {
   Attributes attributes;
   attributes.reserve(piece.attributes.size());
@@ -61,6 +60,8 @@ Attributes ReadAttributes(const XmlPiece& piece) {
   }
   return attributes;
 }
+
+namespace {
 
 // The value of the attribute, taken out of the element's: each is asked for once.
 Written Take(Attributes& attributes, std::string_view name) {

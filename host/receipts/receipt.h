@@ -7,8 +7,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "host/logs/xml_reader.h"
 #include "host/receipts/decimal.h"
 
 namespace orvane::host {
@@ -76,5 +78,10 @@ struct DocumentReading {
 
 // Reads a document. Unknown elements and attributes are passed over.
 DocumentReading ReadDocument(std::string_view document);
+
+// An element's attributes as an application reads them: each name and its value with the
+// references resolved (the names point into the piece).
+using Attributes = std::vector<std::pair<std::string_view, std::string>>;
+Attributes ReadAttributes(const XmlPiece& piece);
 
 }  // namespace orvane::host

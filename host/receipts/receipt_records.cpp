@@ -41,6 +41,12 @@ bool EndsWithIgnoringCase(const std::string& text, std::string_view end) {
 
 }  // namespace
 
+std::optional<DocumentKind> DocumentKindOf(const LogRecord& record) {
+  const DocumentOperation* operation = OperationOf(record.header);
+  if (operation == nullptr) return std::nullopt;
+  return operation->kind;
+}
+
 RecordSink CheckedRecords(DocumentSink sink, DocumentCount& count) {
   return [sink = std::move(sink), &count](const LogRecord& record, size_t number) {
     if (number == 0) {  // text before the first record belongs to no operation
