@@ -9,7 +9,7 @@ namespace {
 // How far the search for a shortest way through a stretch goes: its time grows with the
 // square of this and its memory with this alone. Two logs that differ in more things than
 // this at once are lined up more coarsely, never slowly.
-constexpr ptrdiff_t kMostEditsSought = ptrdiff_t{1} << 14;
+constexpr ptrdiff_t kMostEditsSought = ptrdiff_t{1} << 13;
 
 using Key = uint32_t Fingerprint::*;
 

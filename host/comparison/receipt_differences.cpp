@@ -22,15 +22,31 @@ std::string Joined(const std::string& where, const std::string& label) {
   return where.empty() ? label : where + ", " + label;
 }
 
-ShownValue Shown(const ComparedAttribute* attribute) {
+// The words the slip prints for a value of the element's attribute, if it has any.
+const Labelled* WordsOf(std::string_view element, const ComparedAttribute& attribute) {
+  const std::optional<std::string> value = attribute.value;
+  if (element == "Parameters" && attribute.name == "OperationType") {
+    return FindRow(kOperations, value);
+  }
+  if (element == "CorrectionData" && attribute.name == "Type") {
+    return FindRow(kCorrectionTypes, value);
+  }
+  return nullptr;
+}
+
+ShownValue Shown(const ComparedAttribute* attribute, std::string_view element = {}) {
   if (attribute == nullptr) return {};
-  return {attribute->value, !attribute->number};
+  if (const Labelled* words = WordsOf(element, *attribute)) {
+    return {attribute->value, false, words->label};
+  }
+  return {attribute->value, !attribute->number, {}};
 }
 
 std::string ShownText(const ShownValue& shown) {
   if (!shown.value) return std::string(kAbsent);
   const std::string visible = VisibleText(*shown.value);
-  return shown.quoted ? "\"" + visible + "\"" : visible;
+  const std::string text = shown.quoted ? "\"" + visible + "\"" : visible;
+  return shown.words.empty() ? text : text + " (" + std::string(shown.words) + ")";
 }
 
 // An element in one line: its attributes as XML writes them, numbers as read.
@@ -86,21 +102,25 @@ void AddedOrRemoved(Difference::Change change, const std::string& where, std::st
 }
 
 // Both lists are in name order; a name written twice pairs in order.
-void CompareAttributes(const std::vector<ComparedAttribute>& expected,
-                       const std::vector<ComparedAttribute>& actual, const std::string& where,
+void CompareAttributes(const ComparedElement& expectedElement,
+                       const ComparedElement& actualElement, const std::string& where,
                        Differences& out) {
+  const std::vector<ComparedAttribute>& expected = expectedElement.attributes;
+  const std::vector<ComparedAttribute>& actual = actualElement.attributes;
+  const std::string_view element = expectedElement.name;
   size_t e = 0;
   size_t a = 0;
   while (e < expected.size() || a < actual.size()) {
     if (a == actual.size() || (e < expected.size() && expected[e].name < actual[a].name)) {
-      Changed(where, expected[e].name, Shown(&expected[e]), {}, out);
+      Changed(where, expected[e].name, Shown(&expected[e], element), {}, out);
       ++e;
     } else if (e == expected.size() || actual[a].name < expected[e].name) {
-      Changed(where, actual[a].name, {}, Shown(&actual[a]), out);
+      Changed(where, actual[a].name, {}, Shown(&actual[a], element), out);
       ++a;
     } else {
       if (expected[e].value != actual[a].value || expected[e].number != actual[a].number) {
-        Changed(where, expected[e].name, Shown(&expected[e]), Shown(&actual[a]), out);
+        Changed(where, expected[e].name, Shown(&expected[e], element),
+                Shown(&actual[a], element), out);
       }
       ++e;
       ++a;
@@ -187,7 +207,7 @@ void CompareChildren(const std::vector<ComparedElement>& expected,
 
 void CompareElements(const ComparedElement& expected, const ComparedElement& actual,
                      const std::string& where, Differences& out) {
-  CompareAttributes(expected.attributes, actual.attributes, where, out);
+  CompareAttributes(expected, actual, where, out);
   if (expected.name == kPositions) {
     CompareItems(expected.children, actual.children, where, out);
   } else {
@@ -335,7 +355,8 @@ std::string DifferenceLine(const DocumentPair& pair, const Difference& differenc
     return document + " " + std::string(ChangeWord(difference.change)) + " (" + Places(pair) +
            "): " + VisibleText(difference.summary);
   }
-  const std::string where = Joined(document + " (" + Places(pair) + ")", difference.where);
+  std::string where = document + " (" + Places(pair) + ")";
+  if (!difference.where.empty()) where += ", " + difference.where;
   if (difference.change != Difference::Change::kChanged) {
     return where + " " + std::string(ChangeWord(difference.change)) + ": " +
            VisibleText(difference.summary);

@@ -5,16 +5,19 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/comparison/compared_document.h"
 
 namespace orvane::host {
 
-// A value as shown: absent, a number or a summary (as it is), or text (quoted).
+// A value as shown: absent, a number or a summary (as it is), or text (quoted); a value of
+// an enumeration the slip prints in words has them beside it: 1 (ПРИХОД).
 struct ShownValue {
   std::optional<std::string> value;
   bool quoted = false;
+  std::string_view words;
 };
 
 struct Difference {
