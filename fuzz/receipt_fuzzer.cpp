@@ -1,6 +1,6 @@
 // The receipt reader against any bytes: as a document saved on its own, read as each kind,
-// and as a log of records. Whatever the input, nothing faults, a slip line is never wider
-// than its width, no output line holds a control character, and the same document gives the
+// and as a log of records. Whatever the input, nothing faults, a slip line never takes more
+// columns than its width, no output line holds a control character, and the same document gives the
 // same findings twice.
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include "host/receipts/receipt_json.h"
 #include "host/receipts/receipt_records.h"
 #include "host/receipts/receipt_slip.h"
+#include "host/receipts/text_columns.h"
 #include "unicode/utf.h"
 
 namespace orvane::fuzz {
@@ -41,7 +42,7 @@ bool Printable(std::string_view line) {
 
 void CheckOutputs(const CheckedDocument& checked, size_t width) {
   for (const std::string& line : SlipLines(checked, width)) {
-    Require(CodePointCount(line) <= width, "a slip line wider than the slip");
+    Require(TextColumns(line) <= width, "a slip line wider than the slip");
     Require(Printable(line), "a control character on the slip");
   }
   for (const Finding& finding : checked.findings) {

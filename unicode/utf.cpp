@@ -71,6 +71,8 @@ char32_t DecodeUtf8(std::string_view text, size_t& at) {
 
 void AppendUtf8(std::string& out, char32_t code) { PutUtf8(out, code); }
 
+char32_t NextCodePoint(std::string_view text, size_t& at) { return DecodeUtf8(text, at); }
+
 size_t CodePointCount(std::string_view text) {
   size_t count = 0;
   for (char byte : text) count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;

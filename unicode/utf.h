@@ -14,6 +14,8 @@ void AppendUtf8(std::string& out, char32_t code);
 size_t CodePointCount(std::string_view text);
 // The byte offset where code point `index` starts (its size when there are fewer).
 size_t CodePointOffset(std::string_view text, size_t index);
+// The code point starting at `at`, which moves past it; a malformed sequence is U+FFFD.
+char32_t NextCodePoint(std::string_view text, size_t& at);
 
 std::string ToUtf8(std::u16string_view text);
 std::u16string FromUtf8(std::string_view text);

@@ -9,7 +9,8 @@ namespace orvane::host {
 namespace {
 
 constexpr std::string_view kPredefinedEntities[] = {"amp", "lt", "gt", "quot", "apos"};
-// Enough digits for any code point; more could only overflow on the way to being refused.
+// Enough significant digits for any code point; more could only overflow on the way to being
+// refused. Leading zeros do not count: XML allows any number of them.
 constexpr size_t kMostReferenceDigits = 8;
 
 // Where and why reading stopped; caught once, at the top.
@@ -135,10 +136,12 @@ class Reader {
     if (hex) ++at_;
     uint32_t code = 0;
     size_t digits = 0;
+    size_t significant = 0;
     for (; hex ? IsHexDigit(Next()) : IsDigit(Next()); ++at_, ++digits) {
-      if (digits == kMostReferenceDigits) Fail("a character reference too long");
       const char c = Next();
       const uint32_t value = IsDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10;
+      if (code == 0 && value == 0) continue;
+      if (++significant > kMostReferenceDigits) Fail("a character reference too long");
       code = code * (hex ? 16 : 10) + value;
     }
     if (digits == 0) Fail("a character reference without digits");

@@ -59,26 +59,27 @@ DecimalReading ReadDecimal(std::string_view text, int decimals, int64_t most) {
   }
   if (at == wholeStart) return reading;
   int64_t fraction = 0;
+  bool roundUp = false;  // the first decimal beyond the unit is 5 or more
   if (at < text.size() && text[at] == '.') {
     const size_t fractionStart = ++at;
     for (; at < text.size() && IsDigit(text[at]); ++at) {
       const int place = static_cast<int>(at - fractionStart) + 1;
       if (text[at] != '0') reading.decimals = place;
       if (place <= decimals) fraction += (text[at] - '0') * PowerOfTen(decimals - place);
+      if (place == decimals + 1) roundUp = text[at] >= '5';
     }
     if (at == fractionStart) return reading;
   }
   if (at != text.size()) return reading;
-  if (reading.decimals > decimals) {
-    reading.status = DecimalReading::Status::kTooPrecise;
-    return reading;
-  }
-  if (beyond || whole * scale + fraction > most) {
+  const bool tooPrecise = reading.decimals > decimals;
+  const int64_t magnitude = beyond ? most + 1 : whole * scale + fraction + (tooPrecise && roundUp);
+  if (magnitude > most) {
     reading.status = DecimalReading::Status::kBeyondRange;
     return reading;
   }
-  reading.status = DecimalReading::Status::kNumber;
-  reading.value = (negative ? -1 : 1) * (whole * scale + fraction);
+  reading.status =
+      tooPrecise ? DecimalReading::Status::kTooPrecise : DecimalReading::Status::kNumber;
+  reading.value = (negative ? -1 : 1) * magnitude;
   return reading;
 }
 
@@ -106,7 +107,7 @@ std::optional<int64_t> CheckedSum(int64_t a, int64_t b) {
 
 // q × p / 10^6 with q = qh·10^6 + ql and p = ph·10^6 + pl: qh·p + ql·ph + ql·pl / 10^6,
 // where only the last term has a remainder and ql·pl stays below 10^12.
-std::optional<int64_t> QuantityTimesPrice(int64_t millionths, int64_t kopecks) {
+std::optional<ExactProduct> QuantityTimesPriceExactly(int64_t millionths, int64_t kopecks) {
   const bool negative = (millionths < 0) != (kopecks < 0);
   const auto q = static_cast<int64_t>(Magnitude(millionths));
   const auto p = static_cast<int64_t>(Magnitude(kopecks));
@@ -115,9 +116,29 @@ std::optional<int64_t> QuantityTimesPrice(int64_t millionths, int64_t kopecks) {
   if (!high || !middle) return std::nullopt;
   const int64_t low = (q % kMillion) * (p % kMillion);
   std::optional<int64_t> whole = CheckedSum(*high, *middle);
-  if (whole) whole = CheckedSum(*whole, DivideRounded(low, kMillion));
+  if (whole) whole = CheckedSum(*whole, low / kMillion);
   if (!whole) return std::nullopt;
-  return negative ? -*whole : *whole;
+  const int64_t sign = negative ? -1 : 1;
+  return ExactProduct{sign * *whole, sign * (low % kMillion)};
+}
+
+std::optional<int64_t> QuantityTimesPrice(int64_t millionths, int64_t kopecks) {
+  const std::optional<ExactProduct> exact = QuantityTimesPriceExactly(millionths, kopecks);
+  if (!exact) return std::nullopt;
+  const int64_t away = exact->kopecks < 0 || exact->millionths < 0 ? -1 : 1;
+  if (away * exact->millionths * 2 < kMillion) return exact->kopecks;
+  return CheckedSum(exact->kopecks, away);
+}
+
+std::string FormatExactMoney(int64_t kopecks, int64_t parts, int partDigits) {
+  const bool negative = kopecks < 0 || parts < 0;
+  std::string text = FormatMoney(static_cast<int64_t>(Magnitude(kopecks)));
+  if (parts != 0) {
+    std::string digits = PaddedDigits(Magnitude(parts), partDigits);
+    digits.erase(digits.find_last_not_of('0') + 1);
+    text += digits;
+  }
+  return (negative ? "-" : "") + text;
 }
 
 std::optional<int64_t> IncludedTax(int64_t kopecks, int64_t ratePercent) {

@@ -21,8 +21,9 @@ struct DecimalReading {
   enum class Status {
     kNumber,         // value holds it
     kNotNumber,      // not digits with an optional sign and one dot between digits
-    kTooPrecise,     // more significant decimals than the unit holds
-    kBeyondRange,    // a number, but larger than the most
+    kTooPrecise,     // more significant decimals than the unit holds; value holds it
+                     // rounded half away from zero to the unit
+    kBeyondRange,    // a number, but larger than the most (however precise)
   };
   Status status = Status::kNotNumber;
   int64_t value = 0;  // in units of 10^-decimals
@@ -41,6 +42,18 @@ std::string FormatQuantity(int64_t millionths);
 std::optional<int64_t> CheckedSum(int64_t a, int64_t b);
 // quantity × price in kopecks, rounded half away from zero.
 std::optional<int64_t> QuantityTimesPrice(int64_t millionths, int64_t kopecks);
+
+// A product of a quantity and a price as it is, before any rounding: whole kopecks and the
+// millionths of a kopeck beyond them, both of the product's sign.
+struct ExactProduct {
+  int64_t kopecks = 0;
+  int64_t millionths = 0;  // of a kopeck, |millionths| < 10^6
+};
+std::optional<ExactProduct> QuantityTimesPriceExactly(int64_t millionths, int64_t kopecks);
+
+// "0.045", "99.99", "0.0075": kopecks and `parts` of a kopeck, a kopeck being 10^partDigits
+// parts, as rubles with at least 2 decimals and no trailing zeros beyond them.
+std::string FormatExactMoney(int64_t kopecks, int64_t parts, int partDigits);
 // The tax inside an amount that includes it: amount × rate / (100 + rate), rounded half away
 // from zero.
 std::optional<int64_t> IncludedTax(int64_t kopecks, int64_t ratePercent);

@@ -94,6 +94,8 @@ Position ReadPosition(Attributes& attributes) {
   position.paymentMethod = Take(attributes, "PaymentMethod");
   position.subject = Take(attributes, "CalculationSubject");
   position.hasMarkingCode = Take(attributes, "MarkingCode").has_value();
+  position.measure = Take(attributes, "MeasureOfQuantity");
+  position.calculationAgent = Take(attributes, "CalculationAgent");
   return position;
 }
 
@@ -107,14 +109,44 @@ Payments ReadPayments(Attributes& attributes) {
 void ReadPrintedItem(const XmlPiece& piece, Document& document) {
   Attributes attributes = ReadAttributes(piece);
   if (piece.name == "FiscalString") {
-    document.items.push_back({PrintedItem::Kind::kPosition, document.positions.size(), {}});
+    document.items.push_back({PrintedItem::Kind::kPosition, document.positions.size(), {}, {}});
     document.positions.push_back(ReadPosition(attributes));
   } else if (piece.name == "TextString") {
-    document.items.push_back({PrintedItem::Kind::kText, 0, Take(attributes, "Text").value_or("")});
-  } else if (piece.name == "Barcode") {
     document.items.push_back(
-        {PrintedItem::Kind::kBarcode, 0, Take(attributes, "Type").value_or("")});
+        {PrintedItem::Kind::kText, 0, Take(attributes, "Text").value_or(""), {}});
+  } else if (piece.name == "Barcode") {
+    std::string kind = Take(attributes, "Type").value_or("");
+    document.items.push_back(
+        {PrintedItem::Kind::kBarcode, 0, std::move(kind), Take(attributes, "ValueBase64")});
   }
+}
+
+void ReadParameters(Attributes& attributes, Document& document) {
+  document.cashier = Take(attributes, "CashierName");
+  document.operationType = Take(attributes, "OperationType");
+  document.taxationSystem = Take(attributes, "TaxationSystem");
+  document.cashierInn = Take(attributes, "CashierINN");
+  document.saleAddress = Take(attributes, "SaleAddress");
+  document.saleLocation = Take(attributes, "SaleLocation");
+  document.customerEmail = Take(attributes, "CustomerEmail");
+  document.customerPhone = Take(attributes, "CustomerPhone");
+  document.senderEmail = Take(attributes, "SenderEmail");
+  document.agentType = Take(attributes, "AgentType");
+}
+
+PartyData ReadParty(const XmlPiece& piece) {
+  PartyData party;
+  for (auto& [name, value] : ReadAttributes(piece)) {
+    party.attributes.emplace_back(std::string(name), std::move(value));
+  }
+  return party;
+}
+
+// AgentData or VendorData into the receipt's or a position's; other elements are passed over.
+void ReadParties(const XmlPiece& piece, std::optional<PartyData>& agent,
+                 std::optional<PartyData>& vendor) {
+  if (piece.name == "AgentData") agent = ReadParty(piece);
+  if (piece.name == "VendorData") vendor = ReadParty(piece);
 }
 
 // An element within the root, given the names of the elements it is inside (root first).
@@ -122,8 +154,11 @@ void ReadElement(const XmlPiece& piece, const std::vector<std::string_view>& ins
                  Document& document) {
   if (inside.size() == 1 && piece.name == "Parameters") {
     Attributes attributes = ReadAttributes(piece);
-    document.cashier = Take(attributes, "CashierName");
-    document.operationType = Take(attributes, "OperationType");
+    ReadParameters(attributes, document);
+  } else if (inside.size() == 3 && inside[1] == "Positions" && inside[2] == "FiscalString") {
+    // a start tag's FiscalString is the last position read
+    Position& position = document.positions.back();
+    ReadParties(piece, position.agent, position.vendor);
   } else if (inside.size() == 1 && piece.name == "Payments") {
     Attributes attributes = ReadAttributes(piece);
     document.payments = ReadPayments(attributes);
@@ -135,10 +170,44 @@ void ReadElement(const XmlPiece& piece, const std::vector<std::string_view>& ins
     document.correction = CorrectionData{Take(attributes, "Type"), Take(attributes, "Number"),
                                          Take(attributes, "Description"),
                                          Take(attributes, "Date")};
+  } else if (inside.size() == 2 && inside[1] == "Parameters") {
+    ReadParties(piece, document.agent, document.vendor);
   }
 }
 
+// The number of `count` digits at `at`, or -1.
+int DigitsAt(std::string_view text, size_t at, size_t count) {
+  int value = 0;
+  for (size_t i = at; i < at + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return -1;
+    value = value * 10 + (text[i] - '0');
+  }
+  return value;
+}
+
+int DaysIn(int year, int month) {
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return kDays[month - 1] + (month == 2 && leap);
+}
+
 }  // namespace
+
+std::optional<DateTime> ReadDateTime(std::string_view text) {
+  constexpr std::string_view kForm = "0000-00-00T00:00:00";
+  if (text.size() != kForm.size()) return std::nullopt;
+  for (size_t at = 0; at < kForm.size(); ++at) {
+    if (kForm[at] != '0' && text[at] != kForm[at]) return std::nullopt;
+  }
+  const DateTime date{DigitsAt(text, 0, 4),  DigitsAt(text, 5, 2),  DigitsAt(text, 8, 2),
+                      DigitsAt(text, 11, 2), DigitsAt(text, 14, 2), DigitsAt(text, 17, 2)};
+  if (date.year < 1 || date.month < 1 || date.month > 12 || date.day < 1 ||
+      date.day > DaysIn(date.year, date.month) || date.hour < 0 || date.hour > 23 ||
+      date.minute < 0 || date.minute > 59 || date.second < 0 || date.second > 59) {
+    return std::nullopt;
+  }
+  return date;
+}
 
 DocumentReading ReadDocument(std::string_view text) {
   XmlReading xml = ReadXml(text);

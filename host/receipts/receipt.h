@@ -31,6 +31,12 @@ struct Number {
   }
 };
 
+// AgentData or VendorData: each attribute as written, in the document's order, so that a
+// slip shows what the application sent, names this reader does not know too.
+struct PartyData {
+  std::vector<std::pair<std::string, std::string>> attributes;
+};
+
 struct Position {
   Written name;
   Number quantity;  // millionths
@@ -42,6 +48,10 @@ struct Position {
   Written paymentMethod;
   Written subject;  // CalculationSubject
   bool hasMarkingCode = false;
+  Written measure;           // MeasureOfQuantity: the unit's code
+  Written calculationAgent;  // CalculationAgent: the agent's kind for this position
+  std::optional<PartyData> agent;   // AgentData
+  std::optional<PartyData> vendor;  // VendorData
 };
 
 // What Positions holds, in the order it prints: a fiscal string (by its index among the
@@ -51,6 +61,7 @@ struct PrintedItem {
   Kind kind;
   size_t position = 0;
   std::string text;
+  Written value;  // a barcode's ValueBase64
 };
 
 struct Payments {
@@ -65,11 +76,28 @@ struct Document {
   std::string root;  // the root element's name; a text document reads only its Positions
   Written cashier;
   Written operationType;
+  Written taxationSystem;
+  Written cashierInn;     // CashierINN
+  Written saleAddress;    // the address of settlement
+  Written saleLocation;   // the place of settlement
+  Written customerEmail;  // the buyer's contact: an e-mail or a phone
+  Written customerPhone;
+  Written senderEmail;
+  Written agentType;
+  std::optional<PartyData> agent;   // AgentData of the receipt
+  std::optional<PartyData> vendor;  // VendorData of the receipt
   std::optional<CorrectionData> correction;
   std::vector<Position> positions;
   std::vector<PrintedItem> items;
   Payments payments;
 };
+
+// A date and time as a correction's Date writes it, yyyy-MM-ddTHH:mm:ss.
+struct DateTime {
+  int year, month, day, hour, minute, second;
+};
+// The date when the text is one, in that form, of a day the calendar has.
+std::optional<DateTime> ReadDateTime(std::string_view text);
 
 struct DocumentReading {
   std::string problem;  // not empty: the document is not well-formed XML (why and where)

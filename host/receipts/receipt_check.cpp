@@ -16,7 +16,7 @@ constexpr RuleRow kRules[] = {
     {Rule::kRoot, Severity::kError, "root"},
     {Rule::kNumberForm, Severity::kError, "number-form"},
     {Rule::kMoneyDecimals, Severity::kError, "money-decimals"},
-    {Rule::kQuantityDecimals, Severity::kError, "quantity-decimals"},
+    {Rule::kQuantityDecimals, Severity::kWarning, "quantity-decimals"},
     {Rule::kInRange, Severity::kError, "in-range"},
     {Rule::kPositionComplete, Severity::kError, "position-complete"},
     {Rule::kQuantityAboveZero, Severity::kError, "quantity-above-zero"},
@@ -35,14 +35,30 @@ constexpr RuleRow kRules[] = {
     {Rule::kCashierLength, Severity::kWarning, "cashier-length"},
     {Rule::kMarkedWithCode, Severity::kWarning, "marked-with-code"},
     {Rule::kHasPosition, Severity::kWarning, "has-position"},
+    {Rule::kKnownTaxationSystem, Severity::kError, "known-taxation-system"},
+    {Rule::kTaxationSystemGiven, Severity::kWarning, "taxation-system-given"},
+    {Rule::kCorrectionGiven, Severity::kError, "correction-given"},
+    {Rule::kCorrectionType, Severity::kError, "correction-type"},
+    {Rule::kCorrectionDate, Severity::kError, "correction-date"},
+    {Rule::kCorrectionNumber, Severity::kWarning, "correction-number"},
+    {Rule::kDiscountAmount, Severity::kWarning, "discount-amount"},
+    {Rule::kRecordHeld, Severity::kError, "record-held"},
+    {Rule::kLinesWithoutDocument, Severity::kWarning, "lines-without-document"},
 };
 
-// A product may differ from the amount by this much: the unit price is rounded to kopecks.
-constexpr int64_t kProductToleranceKopecks = 1;
+// A product may differ from the amount by a kopeck, and by half a kopeck a unit: an
+// application divides the amount by the quantity and rounds the unit price to kopecks.
+constexpr int64_t kMillion = 1'000'000;
+constexpr int64_t kLeastToleranceKopecks = 1;
 // A written value is quoted whole up to this many characters.
 constexpr size_t kMostQuotedCharacters = 40;
 constexpr std::string_view kOperationsExpected =
     "1 income, 2 return of income, 3 expense or 4 return of expense";
+constexpr std::string_view kTaxationSystemsExpected =
+    "0 general, 1 simplified on income, 2 simplified on income less expenses, 3 imputed "
+    "income, 4 agricultural or 5 patent";
+constexpr std::string_view kCorrectionTypesExpected =
+    "0 (on its own initiative) or 1 (by an order of the tax authority)";
 
 using Findings = std::vector<Finding>;
 
@@ -57,6 +73,17 @@ struct NumberKind {
 
 constexpr NumberKind kMoney{kMoneyDecimals, kMostKopecks, Rule::kMoneyDecimals, "money",
                             FormatMoney};
+// Money a register prints only (DiscountAmount) or checks only to warn (VATAmount): each
+// fault of it is a warning under the attribute's own rule, a negative value too.
+struct PrintedOnly {
+  Rule rule;
+  const char* negative;  // what a negative value means and how to mend it
+};
+constexpr PrintedOnly kDiscount{Rule::kDiscountAmount,
+                                "; a register prints it as a negative discount (a mark-up "
+                                "belongs in the price)"};
+constexpr PrintedOnly kVatAmount{Rule::kVatAmount,
+                                 "; the tax inside an amount is never below 0"};
 constexpr NumberKind kQuantity{kQuantityDecimals, kMostMillionths, Rule::kQuantityDecimals,
                                "a quantity", FormatQuantity};
 
@@ -69,6 +96,19 @@ std::string Shown(std::string_view written) {
 }
 
 std::string Quoted(std::string_view written) { return "\"" + Shown(written) + "\""; }
+
+// Unicode's white space: what a register prints of it is nothing to read.
+bool IsWhiteSpace(char16_t unit) {
+  return (unit >= 0x09 && unit <= 0x0D) || unit == 0x20 || unit == 0x85 || unit == 0xA0 ||
+         unit == 0x1680 || (unit >= 0x2000 && unit <= 0x200A) || unit == 0x2028 ||
+         unit == 0x2029 || unit == 0x202F || unit == 0x205F || unit == 0x3000;
+}
+
+// Empty, or white space only, of any kind.
+bool IsBlank(std::string_view text) {
+  const std::u16string units = FromUtf8(text);
+  return std::all_of(units.begin(), units.end(), IsWhiteSpace);
+}
 
 // The number a locale's formatting most likely meant: no group separators (space, no-break
 // space, narrow no-break space), a comma for the dot.
@@ -94,12 +134,16 @@ void Add(Findings& findings, Rule rule, size_t position, std::string_view attrib
   findings.push_back({rule, position, std::string(attribute), std::move(text)});
 }
 
-// Faults in how a number is written; its value when it reads and is not negative.
+// Faults in how a number is written; its value when it reads (a quantity too precise, as a
+// register rounds it) and is not negative. `printedOnly`: each fault is a warning of its rule.
 std::optional<int64_t> CheckNumber(const Number& number, const NumberKind& kind,
                                    size_t position, std::string_view attribute,
-                                   Findings& findings) {
+                                   Findings& findings, const PrintedOnly* printedOnly = nullptr) {
   if (!number.written) return std::nullopt;
   const std::string& written = *number.written;
+  const auto add = [&](Rule rule, std::string text) {
+    Add(findings, printedOnly ? printedOnly->rule : rule, position, attribute, std::move(text));
+  };
   switch (number.reading.status) {
     case DecimalReading::Status::kNumber:
       break;
@@ -107,25 +151,29 @@ std::optional<int64_t> CheckNumber(const Number& number, const NumberKind& kind,
       const std::string plain = Unlocalized(written);
       const bool mendable =
           ReadDecimal(plain, kind.decimals, kind.most).status == DecimalReading::Status::kNumber;
-      Add(findings, Rule::kNumberForm, position, attribute,
-          Quoted(written) + " is not a number" +
+      add(Rule::kNumberForm, Quoted(written) + " is not a number" +
               (mendable ? "; write " + plain + " (digits and a dot)"
                         : " (digits and a dot, such as 1234.50)"));
       return std::nullopt;
     }
-    case DecimalReading::Status::kTooPrecise:
-      Add(findings, kind.decimalsRule, position, attribute,
+    case DecimalReading::Status::kTooPrecise: {
+      const bool rounds = RowOf(kind.decimalsRule).severity == Severity::kWarning && !printedOnly;
+      add(kind.decimalsRule,
           Shown(written) + " has " + std::to_string(number.reading.decimals) + " decimals; " +
-              kind.noun + " has at most " + std::to_string(kind.decimals));
-      return std::nullopt;
+              kind.noun + " has at most " + std::to_string(kind.decimals) +
+              (rounds ? " (a register may round it to " + kind.format(number.reading.value) + ")"
+                      : ""));
+      if (!rounds) return std::nullopt;
+      break;
+    }
     case DecimalReading::Status::kBeyondRange:
-      Add(findings, Rule::kInRange, position, attribute,
-          Shown(written) + " is beyond a register's range (at most " + kind.format(kind.most) +
-              ")");
+      add(Rule::kInRange, Shown(written) + " is beyond a register's range (at most " +
+                              kind.format(kind.most) + ")");
       return std::nullopt;
   }
   if (number.reading.value < 0) {
-    Add(findings, Rule::kNotNegative, position, attribute, Shown(written) + " is negative");
+    add(Rule::kNotNegative,
+        Shown(written) + " is negative" + (printedOnly ? printedOnly->negative : ""));
     return std::nullopt;
   }
   return number.reading.value;
@@ -176,28 +224,37 @@ void CheckVatAmount(const Position& position, std::optional<int64_t> amount,
           FormatMoney(*expected));
 }
 
+// |amount − quantity × price| ≤ max(0.01, quantity × 0.005), against the exact product.
+// The tolerance is counted in ten-millionths of a kopeck, where quantity × 0.005 is whole.
 void CheckProduct(const Position& position, int64_t quantity, int64_t price, int64_t amount,
                   size_t number, Findings& findings) {
+  constexpr int64_t kParts = 10 * kMillion;  // of a kopeck
   const std::string product =
       Shown(*position.quantity.written) + " × " + Shown(*position.price.written);
-  const std::optional<int64_t> expected = QuantityTimesPrice(quantity, price);
-  if (!expected || *expected > kMostKopecks) {
+  const std::optional<ExactProduct> exact = QuantityTimesPriceExactly(quantity, price);
+  if (!exact || exact->kopecks > kMostKopecks) {
     Add(findings, Rule::kInRange, number, "AmountWithDiscount",
         product + " is beyond a register's range (at most " + FormatMoney(kMostKopecks) + ")");
     return;
   }
-  const int64_t off = amount > *expected ? amount - *expected : *expected - amount;
-  if (off <= kProductToleranceKopecks) return;
+  // The product is K + m/10^6 kopecks, 0 ≤ m < 10^6; the amount is off by offK + offM/10^6.
+  const int64_t kopecks = exact->kopecks;
+  const int64_t millionths = exact->millionths;
+  const bool above = amount >= kopecks + (millionths > 0);
+  const int64_t offK = above ? amount - kopecks - (millionths > 0) : kopecks - amount;
+  const int64_t offM = above ? (millionths > 0 ? kMillion - millionths : 0) : millionths;
+  // quantity × 5 parts: at most 5·10^14, 5·10^7 kopecks.
+  const int64_t tolerance = std::max(kLeastToleranceKopecks * kParts, quantity * 5);
+  if (offK <= tolerance / kParts && offK * kParts + offM * 10 <= tolerance) return;
   Add(findings, Rule::kAmountIsProduct, number, "AmountWithDiscount",
-      Shown(*position.amount.written) + " is not " + product + " = " + FormatMoney(*expected) +
-          " (off by " + FormatMoney(off) + "; a register allows " +
-          FormatMoney(kProductToleranceKopecks) + ")");
+      Shown(*position.amount.written) + " is not " + product + " = " +
+          FormatExactMoney(kopecks, millionths, 6) + " (off by " +
+          FormatExactMoney(offK, offM, 6) + "; a register allows " +
+          FormatExactMoney(tolerance / kParts, tolerance % kParts, 7) + ")");
 }
 
 void CheckCodes(const Position& position, size_t number, Findings& findings) {
-  if (position.paymentMethod &&
-      std::find(std::begin(kPaymentMethods), std::end(kPaymentMethods),
-                *position.paymentMethod) == std::end(kPaymentMethods)) {
+  if (position.paymentMethod && FindRow(kPaymentMethods, position.paymentMethod) == nullptr) {
     Add(findings, Rule::kKnownPaymentMethod, number, "PaymentMethod",
         Quoted(*position.paymentMethod) + " is not one of 1 to 7");
   }
@@ -229,12 +286,18 @@ std::optional<int64_t> CheckPosition(const Position& position, size_t number,
       {"PriceWithDiscount", position.price.written.has_value()},
       {"AmountWithDiscount", position.amount.written.has_value()},
       {"VATRate", position.vatRate.has_value()},
+      {"PaymentMethod", position.paymentMethod.has_value()},
   };
   for (const auto& [attribute, given] : required) {
     if (!given) {
       Add(findings, Rule::kPositionComplete, number, attribute,
-          "missing; a register needs it in every position");
+          "missing; a register needs it in every position" +
+              std::string(attribute == "PaymentMethod" ? " (4 for a full payment)" : ""));
     }
+  }
+  if (position.name && IsBlank(*position.name)) {
+    Add(findings, Rule::kPositionComplete, number, "Name",
+        "empty; a register prints the name of every position");
   }
   const std::optional<int64_t> quantity =
       CheckNumber(position.quantity, kQuantity, number, "Quantity", findings);
@@ -245,8 +308,9 @@ std::optional<int64_t> CheckPosition(const Position& position, size_t number,
   const auto price = CheckNumber(position.price, kMoney, number, "PriceWithDiscount", findings);
   const auto amount =
       CheckNumber(position.amount, kMoney, number, "AmountWithDiscount", findings);
-  CheckNumber(position.discount, kMoney, number, "DiscountAmount", findings);
-  const auto vatAmount = CheckNumber(position.vatAmount, kMoney, number, "VATAmount", findings);
+  CheckNumber(position.discount, kMoney, number, "DiscountAmount", findings, &kDiscount);
+  const auto vatAmount =
+      CheckNumber(position.vatAmount, kMoney, number, "VATAmount", findings, &kVatAmount);
   if (quantity > 0 && price && amount) {
     CheckProduct(position, *quantity, *price, *amount, number, findings);
   }
@@ -257,9 +321,19 @@ std::optional<int64_t> CheckPosition(const Position& position, size_t number,
   return amount;
 }
 
+void CheckTaxationSystem(const Written& system, Findings& findings) {
+  if (!system) {
+    Add(findings, Rule::kTaxationSystemGiven, 0, "TaxationSystem",
+        "missing; only a register of a single system takes the receipt without it: give " +
+            std::string(kTaxationSystemsExpected));
+  } else if (FindRow(kTaxationSystems, system) == nullptr) {
+    Add(findings, Rule::kKnownTaxationSystem, 0, "TaxationSystem",
+        Quoted(*system) + " is not " + std::string(kTaxationSystemsExpected));
+  }
+}
+
 void CheckParameters(const Document& document, Findings& findings) {
-  const bool blank = document.cashier &&
-                     document.cashier->find_first_not_of(' ') == std::string::npos;
+  const bool blank = document.cashier && IsBlank(*document.cashier);
   if (!document.cashier || blank) {
     Add(findings, Rule::kCashierGiven, 0, "CashierName",
         std::string(blank ? "empty" : "missing") +
@@ -272,6 +346,56 @@ void CheckParameters(const Document& document, Findings& findings) {
         (document.operationType ? Quoted(*document.operationType) + " is not"
                                 : std::string("missing; a receipt is")) +
             " " + std::string(kOperationsExpected));
+  }
+  CheckTaxationSystem(document.taxationSystem, findings);
+}
+
+// A date as a correction's Date would have it, from what an application more likely wrote:
+// 15.01.2025 (with a time or without), 2025-01-15.
+std::string DateMended(const std::string& written) {
+  if (written.size() >= 10 && written[2] == '.' && written[5] == '.') {
+    const std::string time = written.size() == 19 ? written.substr(11) : "00:00:00";
+    const std::string date = written.substr(6, 4) + "-" + written.substr(3, 2) + "-" +
+                             written.substr(0, 2) + "T" + time;
+    if (ReadDateTime(date)) return date;
+  }
+  if (written.size() == 10 && ReadDateTime(written + "T00:00:00")) return written + "T00:00:00";
+  return {};
+}
+
+void CheckCorrectionDate(const Written& date, Findings& findings) {
+  constexpr std::string_view kForm = "yyyy-MM-ddTHH:mm:ss";
+  if (!date) {
+    Add(findings, Rule::kCorrectionDate, 0, "CorrectionData.Date",
+        "missing; a correction gives the date of the settlement it corrects, written " +
+            std::string(kForm));
+  } else if (!ReadDateTime(*date)) {
+    const std::string mended = DateMended(*date);
+    Add(findings, Rule::kCorrectionDate, 0, "CorrectionData.Date",
+        Quoted(*date) + " is not a date written " + std::string(kForm) +
+            (mended.empty() ? " (such as 2025-01-15T00:00:00)" : "; write " + mended));
+  }
+}
+
+// A correction receipt's data: on whose initiative, the date corrected, an order's number.
+void CheckCorrection(const std::optional<CorrectionData>& correction, Findings& findings) {
+  if (!correction) {
+    Add(findings, Rule::kCorrectionGiven, 0, "CorrectionData",
+        "missing; a correction receipt holds it in Parameters, with its Type, " +
+            std::string(kCorrectionTypesExpected) + ", and the Date of the settlement corrected");
+    return;
+  }
+  if (!correction->type) {
+    Add(findings, Rule::kCorrectionType, 0, "CorrectionData.Type",
+        "missing; a correction is " + std::string(kCorrectionTypesExpected));
+  } else if (FindRow(kCorrectionTypes, correction->type) == nullptr) {
+    Add(findings, Rule::kCorrectionType, 0, "CorrectionData.Type",
+        Quoted(*correction->type) + " is not " + std::string(kCorrectionTypesExpected));
+  }
+  CheckCorrectionDate(correction->date, findings);
+  if (correction->type == std::string_view("1") && !correction->number) {
+    Add(findings, Rule::kCorrectionNumber, 0, "CorrectionData.Number",
+        "missing; a correction by an order gives the order's number");
   }
 }
 
@@ -395,6 +519,7 @@ CheckedDocument CheckDocument(std::string_view text, std::optional<DocumentKind>
   checked.understood = true;
   if (checked.kind == DocumentKind::kText) return checked;
   CheckParameters(document, findings);
+  if (checked.kind == DocumentKind::kCorrection) CheckCorrection(document.correction, findings);
   CheckPositions(document, checked.totals, findings);
   CheckPayments(document.payments, checked.totals, findings);
   return checked;

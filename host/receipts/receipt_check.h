@@ -39,6 +39,15 @@ enum class Rule {
   kCashierLength,
   kMarkedWithCode,
   kHasPosition,
+  kKnownTaxationSystem,
+  kTaxationSystemGiven,
+  kCorrectionGiven,
+  kCorrectionType,
+  kCorrectionDate,
+  kCorrectionNumber,
+  kDiscountAmount,
+  kRecordHeld,
+  kLinesWithoutDocument,
 };
 
 struct RuleRow {

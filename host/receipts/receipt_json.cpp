@@ -1,11 +1,54 @@
 #include "host/receipts/receipt_json.h"
 
 #include <optional>
-
-#include "host/logs/visible_text.h"
+#include <utility>
 
 namespace orvane::host {
 namespace {
+
+// The escape JSON has for a character that must not stand as it is: quote, backslash and
+// the C0 controls, and also DEL, C1 and the line and paragraph separators, so that no line
+// of JSON acts on a terminal or breaks a reader that splits lines.
+std::string_view ShortEscape(char c) {
+  switch (c) {
+    case '"': return "\\\"";
+    case '\\': return "\\\\";
+    case '\n': return "\\n";
+    case '\r': return "\\r";
+    case '\t': return "\\t";
+    case '\b': return "\\b";
+    case '\f': return "\\f";
+    default: return {};
+  }
+}
+
+void AppendUnicodeEscape(std::string& out, unsigned code) {
+  constexpr char kHex[] = "0123456789abcdef";
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(code >> shift) & 0xF];
+}
+
+// UTF-8 text as a JSON string's content.
+void AppendEscaped(std::string& out, std::string_view text) {
+  for (size_t at = 0; at < text.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    const auto next = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : 0;
+    if (const std::string_view escape = ShortEscape(text[at]); !escape.empty()) {
+      out += escape;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      AppendUnicodeEscape(out, byte);
+    } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {  // C1
+      AppendUnicodeEscape(out, next);
+      ++at;
+    } else if (byte == 0xE2 && next == 0x80 && at + 2 < text.size() &&
+               (text[at + 2] == '\xA8' || text[at + 2] == '\xA9')) {  // U+2028, U+2029
+      AppendUnicodeEscape(out, 0x2000 + static_cast<unsigned char>(text[at + 2]) - 0x80);
+      at += 2;
+    } else {
+      out += text[at];
+    }
+  }
+}
 
 // Builds one object at a time: each member is preceded by a comma but the first.
 class JsonWriter {
@@ -19,33 +62,39 @@ class JsonWriter {
     text_ += bracket;
     first_ = false;
   }
+  // A key escaped as a string is: the names of AgentData's attributes are the document's.
   void Key(std::string_view key) {
-    Separate();
-    text_ += '"';
-    text_ += key;
-    text_ += "\":";
+    String(key);
+    text_ += ':';
     first_ = true;
   }
-  // Text from the document is made visible first: the JSON may well end up on a terminal.
   void String(std::string_view text) {
     Separate();
     text_ += '"';
-    for (char c : VisibleText(text)) {
-      if (c == '"' || c == '\\') text_ += '\\';
-      text_ += c == '\t' ? std::string("\\t") : std::string(1, c);
-    }
+    AppendEscaped(text_, text);
     text_ += '"';
   }
   void Raw(std::string_view value) {
     Separate();
     text_ += value;
   }
+  void Null() { Raw("null"); }
   void Written(const std::optional<std::string>& text) {
     if (text) return String(*text);
-    Raw("null");
+    Null();
   }
-  void Value(std::optional<int64_t> value, std::string (*format)(int64_t)) {
-    Raw(value ? format(*value) : "null");
+  // A decimal as a string, so that it stays exact.
+  void Decimal(std::optional<int64_t> value, std::string (*format)(int64_t)) {
+    if (value) return String(format(*value));
+    Null();
+  }
+  void Member(std::string_view key, const std::optional<std::string>& text) {
+    Key(key);
+    Written(text);
+  }
+  void Member(std::string_view key, const Number& number, std::string (*format)(int64_t)) {
+    Key(key);
+    Decimal(number.value(), format);
   }
   std::string Take() { return std::move(text_); }
 
@@ -71,81 +120,119 @@ std::string_view KindName(DocumentKind kind) {
   return {};
 }
 
+// AgentData or VendorData as an object of its attributes, or null.
+void WriteParty(std::string_view key, const std::optional<PartyData>& party, JsonWriter& json) {
+  json.Key(key);
+  if (!party) return json.Null();
+  json.Open('{');
+  for (const auto& [name, value] : party->attributes) json.Member(name, value);
+  json.Close('}');
+}
+
 void WritePosition(const Position& position, JsonWriter& json) {
   json.Open('{');
-  json.Key("name");
-  json.Written(position.name);
-  json.Key("quantity");
-  json.Value(position.quantity.value(), FormatQuantity);
-  json.Key("price");
-  json.Value(position.price.value(), FormatMoney);
-  json.Key("amount");
-  json.Value(position.amount.value(), FormatMoney);
-  json.Key("discount");
-  json.Value(position.discount.value(), FormatMoney);
-  json.Key("vatRate");
-  json.Written(position.vatRate);
-  json.Key("vatAmount");
-  json.Value(position.vatAmount.value(), FormatMoney);
-  json.Key("paymentMethod");
-  json.Written(position.paymentMethod);
-  json.Key("calculationSubject");
-  json.Written(position.subject);
+  json.Member("name", position.name);
+  json.Member("quantity", position.quantity, FormatQuantity);
+  json.Member("measureOfQuantity", position.measure);
+  json.Member("price", position.price, FormatMoney);
+  json.Member("amount", position.amount, FormatMoney);
+  json.Member("discount", position.discount, FormatMoney);
+  json.Member("vatRate", position.vatRate);
+  json.Member("vatAmount", position.vatAmount, FormatMoney);
+  json.Member("paymentMethod", position.paymentMethod);
+  json.Member("calculationSubject", position.subject);
+  json.Key("markingCode");
+  json.Raw(position.hasMarkingCode ? "true" : "false");
+  json.Member("calculationAgent", position.calculationAgent);
+  WriteParty("agent", position.agent, json);
+  WriteParty("vendor", position.vendor, json);
   json.Close('}');
 }
 
 void WritePayments(const Payments& payments, JsonWriter& json) {
-  const std::pair<std::string_view, const Number*> kinds[] = {
-      {"cash", &payments.cash},
-      {"electronicPayment", &payments.electronic},
-      {"prePayment", &payments.prepayment},
-      {"postPayment", &payments.postpayment},
-      {"barter", &payments.barter},
-  };
   json.Open('{');
-  for (const auto& [key, payment] : kinds) {
-    json.Key(key);
-    json.Value(payment->written ? payment->value() : 0, FormatMoney);
-  }
+  json.Member("cash", payments.cash, FormatMoney);
+  json.Member("electronicPayment", payments.electronic, FormatMoney);
+  json.Member("prePayment", payments.prepayment, FormatMoney);
+  json.Member("postPayment", payments.postpayment, FormatMoney);
+  json.Member("barter", payments.barter, FormatMoney);
   json.Close('}');
 }
 
-void WriteReceipt(const CheckedDocument& checked, JsonWriter& json) {
-  const Document& document = checked.reading.document;
-  json.Key("cashier");
-  json.Written(document.cashier);
-  json.Key("operationType");
-  json.Written(document.operationType);
+void WriteReceipt(const Document& document, JsonWriter& json) {
+  json.Open('{');
+  json.Member("cashier", document.cashier);
+  json.Member("cashierInn", document.cashierInn);
+  json.Member("operationType", document.operationType);
+  json.Member("taxationSystem", document.taxationSystem);
+  json.Member("saleAddress", document.saleAddress);
+  json.Member("saleLocation", document.saleLocation);
+  json.Member("customerEmail", document.customerEmail);
+  json.Member("customerPhone", document.customerPhone);
+  json.Member("senderEmail", document.senderEmail);
+  json.Member("agentType", document.agentType);
+  WriteParty("agent", document.agent, json);
+  WriteParty("vendor", document.vendor, json);
   json.Key("positions");
   json.Open('[');
   for (const Position& position : document.positions) WritePosition(position, json);
   json.Close(']');
   json.Key("payments");
   WritePayments(document.payments, json);
-  json.Key("total");
-  json.Value(checked.totals.total, FormatMoney);
-  json.Key("change");
-  json.Value(checked.totals.change, FormatMoney);
-  json.Key("vat");
-  json.Open('[');
-  for (const VatSum& sum : checked.totals.vat) {
-    json.Open('{');
-    json.Key("rate");
-    json.String(sum.rate);
-    json.Key("sum");
-    json.Value(sum.kopecks, FormatMoney);
-    json.Close('}');
-  }
-  json.Close(']');
+  json.Close('}');
 }
 
-void WriteTexts(const Document& document, JsonWriter& json) {
+void WriteCorrection(const std::optional<CorrectionData>& correction, JsonWriter& json) {
+  json.Key("correction");
+  if (!correction) return json.Null();
+  json.Open('{');
+  json.Member("type", correction->type);
+  json.Member("number", correction->number);
+  json.Member("description", correction->description);
+  json.Member("date", correction->date);
+  json.Close('}');
+}
+
+// The text lines and the barcodes, in the order they print.
+void WritePrinted(const Document& document, JsonWriter& json) {
   json.Key("lines");
   json.Open('[');
   for (const PrintedItem& item : document.items) {
     if (item.kind == PrintedItem::Kind::kText) json.String(item.text);
   }
   json.Close(']');
+  json.Key("barcodes");
+  json.Open('[');
+  for (const PrintedItem& item : document.items) {
+    if (item.kind != PrintedItem::Kind::kBarcode) continue;
+    json.Open('{');
+    json.Member("type", item.text);
+    json.Member("valueBase64", item.value);
+    json.Close('}');
+  }
+  json.Close(']');
+}
+
+// The change is known once the total and all payments are: then never without a total.
+void WriteTotals(const Totals& totals, JsonWriter& json) {
+  const bool changeKnown = totals.total && totals.cash && totals.nonCash;
+  json.Open('{');
+  json.Key("total");
+  json.Decimal(totals.total, FormatMoney);
+  json.Key("change");
+  json.Decimal(changeKnown ? std::optional<int64_t>(totals.change) : std::nullopt, FormatMoney);
+  json.Key("vat");
+  json.Open('[');
+  for (const VatSum& sum : totals.vat) {
+    json.Open('{');
+    json.Key("rate");
+    json.String(sum.rate);
+    json.Key("sum");
+    json.Decimal(sum.kopecks, FormatMoney);
+    json.Close('}');
+  }
+  json.Close(']');
+  json.Close('}');
 }
 
 void WriteFindings(const CheckedDocument& checked, size_t record, JsonWriter& json) {
@@ -155,11 +242,15 @@ void WriteFindings(const CheckedDocument& checked, size_t record, JsonWriter& js
     const RuleRow& row = RowOf(finding.rule);
     json.Open('{');
     json.Key("severity");
-    json.Raw(row.severity == Severity::kError ? "\"error\"" : "\"warning\"");
+    json.String(row.severity == Severity::kError ? "error" : "warning");
     json.Key("rule");
     json.String(row.name);
     json.Key("position");
-    json.Raw(finding.position > 0 ? std::to_string(finding.position) : "null");
+    if (finding.position > 0) {
+      json.Raw(std::to_string(finding.position));
+    } else {
+      json.Null();
+    }
     json.Key("attribute");
     json.String(finding.attribute);
     json.Key("line");
@@ -173,26 +264,45 @@ void WriteFindings(const CheckedDocument& checked, size_t record, JsonWriter& js
 
 std::string DocumentJson(const CheckedDocument& checked, size_t record,
                          std::string_view operation) {
+  const Document& document = checked.reading.document;
+  const bool understood = checked.understood;
+  const bool receipt = understood && checked.kind != DocumentKind::kText;
   JsonWriter json;
   json.Open('{');
   json.Key("record");
   json.Raw(std::to_string(record));
   json.Key("operation");
   if (operation.empty()) {
-    json.Raw("null");
+    json.Null();
   } else {
     json.String(operation);
   }
   json.Key("kind");
-  if (checked.understood) {
+  if (understood) {
     json.String(KindName(checked.kind));
-    if (checked.kind == DocumentKind::kText) {
-      WriteTexts(checked.reading.document, json);
-    } else {
-      WriteReceipt(checked, json);
-    }
   } else {
-    json.Raw("null");
+    json.Null();
+  }
+  json.Key("receipt");
+  if (receipt) {
+    WriteReceipt(document, json);
+  } else {
+    json.Null();
+  }
+  WriteCorrection(receipt ? document.correction : std::nullopt, json);
+  if (understood) {
+    WritePrinted(document, json);
+  } else {
+    json.Key("lines");
+    json.Null();
+    json.Key("barcodes");
+    json.Null();
+  }
+  json.Key("totals");
+  if (receipt) {
+    WriteTotals(checked.totals, json);
+  } else {
+    json.Null();
   }
   WriteFindings(checked, record, json);
   json.Close('}');

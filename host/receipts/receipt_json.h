@@ -1,6 +1,10 @@
-// A checked document as one line of JSON, for scripts: the record's number, the kind, the
-// receipt as read (positions, payments, totals) and the findings. Money and quantities are
-// exact JSON numbers; a value that does not read is null, and its finding says why.
+// A checked document as one line of JSON, for scripts. Every object has the same keys, null
+// where the document has no such value: the record's number, the operation, the kind, the
+// receipt as read (its parameters, positions and payments), the correction data, the text
+// lines and barcodes, the totals and the findings. Money and quantities are decimal strings
+// ("179.80", "0.345"), never numbers a reader would turn into binary floats; a value that
+// does not read is null, and its finding says why. Strings keep their characters, with the
+// escapes JSON defines for those that must not stand as they are.
 #pragma once
 
 #include <string>

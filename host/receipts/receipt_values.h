@@ -48,7 +48,40 @@ inline constexpr Labelled kOperations[] = {
 inline constexpr Labelled kCorrectionTypes[] = {{"0", "САМОСТОЯТЕЛЬНО"},
                                                 {"1", "ПО ПРЕДПИСАНИЮ"}};
 
-inline constexpr std::string_view kPaymentMethods[] = {"1", "2", "3", "4", "5", "6", "7"};
+// PaymentMethod of a position, printed below it: what separates an advance from a sale.
+inline constexpr Labelled kPaymentMethods[] = {
+    {"1", "ПРЕДОПЛАТА 100%"}, {"2", "ПРЕДОПЛАТА"},
+    {"3", "АВАНС"},           {"4", "ПОЛНЫЙ РАСЧЕТ"},
+    {"5", "ЧАСТИЧНЫЙ РАСЧЕТ И КРЕДИТ"}, {"6", "ПЕРЕДАЧА В КРЕДИТ"},
+    {"7", "ОПЛАТА КРЕДИТА"}};
+
+// TaxationSystem, printed after СНО.
+inline constexpr Labelled kTaxationSystems[] = {
+    {"0", "ОСН"}, {"1", "УСН доход"}, {"2", "УСН доход - расход"},
+    {"3", "ЕНВД"}, {"4", "ЕСХН"},     {"5", "ПСН"}};
+
+// MeasureOfQuantity, printed after the quantity; 255 (another unit) names none. A code not
+// here prints as written, as does the unit's name an older application sends.
+inline constexpr Labelled kMeasures[] = {
+    {"0", "шт"},      {"10", "г"},      {"11", "кг"},     {"12", "т"},      {"20", "см"},
+    {"21", "дм"},     {"22", "м"},      {"30", "кв. см"}, {"31", "кв. дм"}, {"32", "кв. м"},
+    {"40", "мл"},     {"41", "л"},      {"42", "куб. м"}, {"50", "кВт·ч"},  {"51", "Гкал"},
+    {"70", "сутки"},  {"71", "час"},    {"72", "мин"},    {"73", "с"},      {"80", "Кбайт"},
+    {"81", "Мбайт"},  {"82", "Гбайт"},  {"83", "Тбайт"},  {"255", ""}};
+
+// The attributes of AgentData and VendorData and how a slip names them; another attribute
+// prints under its own name.
+inline constexpr Labelled kPartyAttributes[] = {
+    {"AgentOperation", "ОПЕРАЦИЯ АГЕНТА"},
+    {"AgentPhone", "ТЕЛ. ПЛАТЕЖНОГО АГЕНТА"},
+    {"PaymentProcessorPhone", "ТЕЛ. ОПЕРАТОРА ПО ПРИЕМУ ПЛАТЕЖЕЙ"},
+    {"AcquirerOperatorPhone", "ТЕЛ. ОПЕРАТОРА ПЕРЕВОДА"},
+    {"AcquirerOperatorName", "ОПЕРАТОР ПЕРЕВОДА"},
+    {"AcquirerOperatorAddress", "АДРЕС ОПЕРАТОРА ПЕРЕВОДА"},
+    {"AcquirerOperatorINN", "ИНН ОПЕРАТОРА ПЕРЕВОДА"},
+    {"VendorName", "ПОСТАВЩИК"},
+    {"VendorINN", "ИНН ПОСТАВЩИКА"},
+    {"VendorPhone", "ТЕЛ. ПОСТАВЩИКА"}};
 
 // The row of a table whose first member is as written, or null.
 template <typename Row, size_t kRows>

@@ -132,10 +132,16 @@ HOSTILE_SHOWN = [
 def package(payments, cashier=' CashierName="Иванова А. А."'):
     """A check package of one loaf of bread at 45, paid so."""
     return ('<?xml version="1.0" encoding="UTF-8"?>\n<CheckPackage>\n'
-            f'<Parameters{cashier} OperationType="1"/>\n<Positions>\n'
+            f'<Parameters{cashier} OperationType="1" TaxationSystem="0"/>\n<Positions>\n'
             '<FiscalString Name="Хлеб ржаной" Quantity="1" PriceWithDiscount="45"'
-            ' AmountWithDiscount="45" VATRate="10"/>\n</Positions>\n'
+            ' AmountWithDiscount="45" VATRate="10" PaymentMethod="4"/>\n</Positions>\n'
             f'<Payments {payments}/>\n</CheckPackage>')
+
+
+def correction(package_text, data='Type="0" Date="2026-12-24T10:00:00"'):
+    """The package as a correction receipt: CorrectionData of these attributes in Parameters."""
+    return package_text.replace(' TaxationSystem="0"/>',
+                                f' TaxationSystem="0"><CorrectionData {data}/></Parameters>', 1)
 
 
 def receipt_log(*records):
@@ -155,7 +161,7 @@ RECEIPTS_LOG = receipt_log(("Открытие смены", None), (SALE, package
                            (SALE, package('Cash="40"')), ("Печать текста", TEXT),
                            ("Закрытие смены", None))
 SOUND_LOG = receipt_log((SALE, package('Cash="45"')), (SALE, package('ElectronicPayment="45"')),
-                        ("Фискализация чека коррекции", package('Cash="45"')))
+                        ("Фискализация чека коррекции", correction(package('Cash="45"'))))
 # A receipt whose cashier's name is longer than a register prints: a warning only.
 WARNED_LOG = receipt_log((SALE, package('Cash="45"', ' CashierName="' + "Я" * 65 + '"')))
 RECEIPTS_FOUND = ('record 3, Cash: "1 234,50" is not a number; write 1234.50 (digits and a dot)\n'
@@ -175,6 +181,50 @@ def json_lines(text):
     return problems or ([] if text else ["no output"])
 
 
+# One of each kind of document, one that is no XML, one with a line feed in a text and a
+# record without a document: the JSON gives each the same keys.
+JSON_LOG = receipt_log(
+    (SALE, package('Cash="50"')),
+    ("Фискализация чека коррекции", correction(package('Cash="45"'))),
+    ("Печать текста", '<Document><Positions><TextString Text="a&#10;b"/><Barcode Type="QR"'
+                      ' ValueBase64="MTIz"/></Positions></Document>'),
+    (SALE, "Итого 45,00"), ("Закрытие смены", None))
+JSON_KEYS = ["record", "operation", "kind", "receipt", "correction", "lines", "barcodes",
+             "totals", "findings"]
+
+
+def json_shapes(text):
+    """The problems of receipts --json output: each line an object of the same keys, money
+    and quantities as decimal strings, a text's line feed a real one."""
+    import json
+    problems = json_lines(text)
+    if problems:
+        return problems
+    objects = [json.loads(line) for line in text.splitlines()]
+    decimal = re.compile(r"-?\d+(\.\d+)?")
+    for number, item in enumerate(objects, 1):
+        if list(item) != JSON_KEYS:
+            problems.append(f"line {number} has the keys {list(item)}")
+        receipt, totals = item.get("receipt"), item.get("totals")
+        money = [] if not receipt else [receipt["payments"]["cash"]] + [
+            position[key] for position in receipt["positions"]
+            for key in ("quantity", "price", "amount")]
+        if totals:
+            money += [totals["total"], totals["change"]] + [sum["sum"] for sum in totals["vat"]]
+            if totals["change"] is not None and totals["total"] is None:
+                problems.append(f"line {number}: a change without a total")
+        problems += [f"line {number}: {value!r} is not a decimal string" for value in money
+                     if not isinstance(value, str) or not decimal.fullmatch(value)]
+    kinds = [item.get("kind") for item in objects]
+    if kinds != ["receipt", "correction", "text", None]:
+        problems.append(f"the kinds are {kinds}")
+    if len(objects) > 2 and objects[2].get("lines") != ["a\nb"]:
+        problems.append(f"the text's lines are {objects[2].get('lines')}")
+    if objects and (objects[0].get("totals") or {}).get("total") != "45.00":
+        problems.append("the first receipt's total is not \"45.00\"")
+    return problems
+
+
 FIXTURES = {
     "hostile.log": HOSTILE_LOG,
     "sample.log": SAMPLE_LOG,
@@ -187,6 +237,7 @@ FIXTURES = {
     "receipts.log": RECEIPTS_LOG,
     "sound.log": SOUND_LOG,
     "warned.log": WARNED_LOG,
+    "json.log": JSON_LOG,
     "receipt.xml": ("\ufeff" + package('Cash="100"')).encode("utf-8"),
 }
 
@@ -365,8 +416,9 @@ CASES = {
          "documents read: 1, errors: 0, warnings: 0, records without a document: 0\n", []),
         ("receipts shows each slip and its findings", ["receipts", "{dir}/receipts.log"], 0,
          [r"^record 2: CheckFiscalization\n  \|  +КАССОВЫЙ ЧЕК\n  \|  +ПРИХОД\n"
-          r"  \| КАССИР Иванова А. А.\n  \| -{55}\n  \| Хлеб ржаной\n"
-          r"  \| 1 × 45.00 {40}=45.00\n  \| НДС 10%\n  \| -{55}\n  \| ИТОГ {45}=45.00\n"
+          r"  \| КАССИР Иванова А. А.\n  \| СНО {49}ОСН\n  \| -{55}\n  \| Хлеб ржаной\n"
+          r"  \| 1 × 45.00 {40}=45.00\n  \| ПОЛНЫЙ РАСЧЕТ\n  \| НДС 10%\n  \| -{55}\n"
+          r"  \| ИТОГ {45}=45.00\n"
           r"  \| НАЛИЧНЫМИ {40}=50.00\n  \| СДАЧА {45}=5.00\n  \| СУММА НДС 10% {37}=4.09\n"
           r"record 3: CheckFiscalization\n",
           r"  \| НАЛИЧНЫМИ {37}=1 234,50\n  \| СУММА НДС 10% {37}=4.09\n"
@@ -381,13 +433,16 @@ CASES = {
         ("--json holds the receipt and its findings",
          ["receipts", "--json", "{dir}/receipts.log"], 0,
          [r'^\{"record":2,"operation":"CheckFiscalization","kind":"receipt",'
-          r'"cashier":"Иванова А. А.",'
-          r'"operationType":"1","positions":\[\{"name":"Хлеб ржаной","quantity":1,"price":45.00,'
-          r'"amount":45.00,',
-          r'"total":45.00,"change":5.00,',
+          r'"receipt":\{"cashier":"Иванова А. А.","cashierInn":null,'
+          r'"operationType":"1",',
+          r'"positions":\[\{"name":"Хлеб ржаной","quantity":"1","measureOfQuantity":null,'
+          r'"price":"45.00","amount":"45.00",',
+          r'"totals":\{"total":"45.00","change":"5.00",',
           r'\n\{"record":4,.*"findings":\[\{"severity":"error","rule":"paid-in-full",'
           r'"position":null,'
           r'"attribute":"Payments","line":"record 4, Payments: 40.00 in all is short'], []),
+        ("--json gives every document the same keys, money as strings",
+         ["receipts", "--json", "{dir}/json.log"], 0, json_shapes, []),
         ("the demo's receipt as its slip", ["demo", "{lib}", "{dir}/receipts-demo"], 0, [], []),
         ("receipts of the demo's log", ["receipts", "{dir}/receipts-demo/demo.log"], 0,
          [r"\n  \| 2 × 89.90 {39}=179.80\n",

@@ -314,9 +314,10 @@ def fifo_group(host, library, folder, check):
 
 def receipt_record(cash):
     """A check package of one loaf at 45, paid `cash`, as the log holds it."""
-    lines = ['<CheckPackage><Parameters CashierName="Иванова А. А." OperationType="1"/>',
+    lines = ['<CheckPackage><Parameters CashierName="Иванова А. А." OperationType="1"'
+             ' TaxationSystem="0"/>',
              '<Positions><FiscalString Name="Хлеб ржаной" Quantity="1" PriceWithDiscount="45"'
-             ' AmountWithDiscount="45" VATRate="10"/></Positions>',
+             ' AmountWithDiscount="45" VATRate="10" PaymentMethod="4"/></Positions>',
              f'<Payments Cash="{cash}"/></CheckPackage>']
     return header("Фискализация чека") + CRLF + b"".join(
         line.encode("cp1251") + CRLF for line in lines)
@@ -326,8 +327,9 @@ def slip_printed(number, cash, change):
     """What receipts prints for that record: its slip, 55 characters wide."""
     pair = lambda left, right: f"  | {left}{' ' * (55 - len(left) - len(right))}{right}\n"
     return (f"record {number}: CheckFiscalization\n  | {' ' * 21}КАССОВЫЙ ЧЕК\n"
-            f"  | {' ' * 24}ПРИХОД\n  | КАССИР Иванова А. А.\n  | {'-' * 55}\n"
-            "  | Хлеб ржаной\n" + pair("1 × 45.00", "=45.00") + f"  | НДС 10%\n  | {'-' * 55}\n"
+            f"  | {' ' * 24}ПРИХОД\n  | КАССИР Иванова А. А.\n" + pair("СНО", "ОСН")
+            + f"  | {'-' * 55}\n  | Хлеб ржаной\n" + pair("1 × 45.00", "=45.00")
+            + f"  | ПОЛНЫЙ РАСЧЕТ\n  | НДС 10%\n  | {'-' * 55}\n"
             + pair("ИТОГ", "=45.00") + pair("НАЛИЧНЫМИ", f"={cash}")
             + (pair("СДАЧА", f"={change}") if change else "") + pair("СУММА НДС 10%", "=4.09"))
 

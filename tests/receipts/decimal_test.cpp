@@ -30,10 +30,12 @@ TEST(Decimal, ReadsAsWrittenOrSaysWhyNot) {
       {"10000000000000", 2, Status::kBeyondRange, 0},
       {hundredsOfDigits, 2, Status::kBeyondRange, 0},
       {hundredsOfDigits + ".5", 6, Status::kBeyondRange, 0},
-      {"0." + hundredsOfDigits, 2, Status::kTooPrecise, 0},
+      {"0." + hundredsOfDigits, 2, Status::kTooPrecise, 100},  // rounded as a register may
       {"0." + std::string(300, '0'), 2, Status::kNumber, 0},
-      {"10.555", 2, Status::kTooPrecise, 0},
-      {"1.0000001", 6, Status::kTooPrecise, 0},
+      {"10.555", 2, Status::kTooPrecise, 1056},
+      {"-10.554", 2, Status::kTooPrecise, -1055},
+      {"1.0000001", 6, Status::kTooPrecise, 1'000'000},
+      {"9999999999999.995", 2, Status::kBeyondRange, 0},  // rounds past the most
       {"1 234,50", 2, Status::kNotNumber, 0},
       {"12,5", 2, Status::kNotNumber, 0},
       {hundredsOfDigits + "x", 2, Status::kNotNumber, 0},
@@ -49,7 +51,7 @@ TEST(Decimal, ReadsAsWrittenOrSaysWhyNot) {
     const int64_t most = c.decimals == kMoneyDecimals ? kMostKopecks : kMostMillionths;
     const DecimalReading reading = ReadDecimal(c.text, c.decimals, most);
     EXPECT_EQ(reading.status, c.status) << c.text;
-    if (c.status == Status::kNumber) {
+    if (c.status == Status::kNumber || c.status == Status::kTooPrecise) {
       EXPECT_EQ(reading.value, c.value) << c.text;
     }
   }
@@ -71,6 +73,30 @@ TEST(Decimal, ProductsRoundHalfAwayFromZero) {
     EXPECT_EQ(QuantityTimesPrice(quantity, price), product) << quantity << " × " << price;
   }
   EXPECT_EQ(QuantityTimesPrice(kMostMillionths, kMostKopecks), std::nullopt);
+}
+
+// The product as it is, and as rubles: 1.5 × 0.03 is 0.045, neither 0.04 nor 0.05.
+TEST(Decimal, ExactProductsKeepEveryDecimal) {
+  struct ExactCase {
+    int64_t quantity, price;
+    const char* product;
+  };
+  const ExactCase cases[] = {
+      {1'500'000, 3, "0.045"},
+      {3'000'000, 3333, "99.99"},
+      {2'000'001, 50, "1.0000005"},
+      {1, 1, "0.00000001"},
+      {-500'000, 1, "-0.005"},
+      {100'000'000'000, 99'999'999'999, "99999999999000.00"},
+  };
+  for (const ExactCase& c : cases) {
+    const std::optional<ExactProduct> exact = QuantityTimesPriceExactly(c.quantity, c.price);
+    ASSERT_TRUE(exact) << c.product;
+    EXPECT_EQ(FormatExactMoney(exact->kopecks, exact->millionths, 6), c.product);
+  }
+  EXPECT_EQ(QuantityTimesPriceExactly(kMostMillionths, kMostKopecks), std::nullopt);
+  EXPECT_EQ(FormatExactMoney(1, 5, 7), "0.010000005");
+  EXPECT_EQ(FormatExactMoney(0, 7'500'000, 7), "0.0075");
 }
 
 TEST(Decimal, IncludedTaxAndFormats) {

@@ -64,12 +64,29 @@ TEST(ReceiptCheck, SoundDocumentsRaiseNothing) {
       {"unknown elements and attributes",
        Package(kCashier + " Robot=\"yes\"",
                "<!-- a comment --><Unknown/><FiscalString Name=\"Хлеб\" Quantity=\"1\" "
-               "PriceWithDiscount=\"45\" AmountWithDiscount=\"45\" VATRate=\"10\" Extra=\"1\">"
+               "PriceWithDiscount=\"45\" AmountWithDiscount=\"45\" VATRate=\"10\" PaymentMethod=\"4\" "
+               "Extra=\"1\">"
                "<GoodCodeData Code=\"x\"/><Future/></FiscalString>",
                "Cash=\"45\" Crypto=\"9\"", "<ElectronicPaymentInfo Id=\"1\"/>")},
       {"marked goods with their code",
        Package(kCashier, Bread("CalculationSubject=\"33\" MarkingCode=\"MDEw\""),
                "Cash=\"45\"")},
+      {"100.00 divided among 7: 7 × 14.29 = 100.03, within 7 × 0.005",
+       Package(kCashier, Fiscal("Йогурт", "7", "14.29", "100", "20"), "Cash=\"100\"")},
+      {"1.5 × 0.03 = 0.045 exactly, 0.05 within a kopeck of it",
+       Package(kCashier, Fiscal("Нитки", "1.5", "0.03", "0.05", "20"), "Cash=\"0.05\"")},
+      {"character references with leading zeros",
+       Package(kCashier, Fiscal("&#000065;&#000000066;&#x000000043;", "1", "45", "45", "10"),
+               "Cash=\"45\"")},
+      {"every kind of payment method and the last taxation system",
+       Package("CashierName=\"Иванова\" OperationType=\"1\" TaxationSystem=\"5\"",
+               Fiscal("А", "1", "1", "1", "none", "PaymentMethod=\"1\"") +
+                   Fiscal("Б", "1", "1", "1", "none", "PaymentMethod=\"7\""),
+               "Cash=\"2\"")},
+      {"a correction by an order, with its number",
+       testing::WithCorrection(Package(kCashier, Bread(), "Cash=\"45\""),
+                               "Type=\"1\" Number=\"15-К\" Date=\"2024-02-29T23:59:59\""),
+       DocumentKind::kCorrection},
   };
   for (const DocumentCase& c : cases) {
     const CheckedDocument checked = CheckDocument(c.document, c.kind);
@@ -103,9 +120,16 @@ TEST(ReceiptCheck, EachFaultGivesItsLine) {
        "above the total 45.00 (by 5.00); only Cash may exceed it"},
       {Package(kCashier, Bread(), "Cash=\"30\" ElectronicPayment=\"10\""),
        "record 1, Payments: 40.00 in all is short of the total 45.00 (by 5.00)"},
-      {Package("OperationType=\"1\"", Bread(), "Cash=\"45\""),
+      {Package("OperationType=\"1\" TaxationSystem=\"0\"", Bread(), "Cash=\"45\""),
        "record 1, CashierName: missing; a register prints the cashier on every receipt"},
-      {Package("CashierName=\" \" OperationType=\"1\"", Bread(), "Cash=\"45\""),
+      {Package("CashierName=\" \" OperationType=\"1\" TaxationSystem=\"0\"", Bread(),
+               "Cash=\"45\""),
+       "record 1, CashierName: empty; a register prints the cashier on every receipt"},
+      {Package("CashierName=\"\u00A0\" OperationType=\"1\" TaxationSystem=\"0\"", Bread(),
+               "Cash=\"45\""),
+       "record 1, CashierName: empty; a register prints the cashier on every receipt"},
+      {Package("CashierName=\"&#9;\u2003\u202F\u3000\" OperationType=\"1\" TaxationSystem=\"0\"",
+               Bread(), "Cash=\"45\""),
        "record 1, CashierName: empty; a register prints the cashier on every receipt"},
       {Package(kCashier, Fiscal("Хлеб", "1", "45", "45", "18%"), "Cash=\"45\""),
        "record 1, position 1, VATRate: \"18%\" is not a rate a register knows " + rates},
@@ -116,10 +140,23 @@ TEST(ReceiptCheck, EachFaultGivesItsLine) {
       {Package(kCashier, Fiscal("Хлеб", "1", "45.005", "45.01", "10"), "Cash=\"45.01\""),
        "record 1, position 1, PriceWithDiscount: 45.005 has 3 decimals; money has at most 2"},
       {Package(kCashier, Fiscal("Хлеб", "1.0000001", "45", "45", "10"), "Cash=\"45\""),
-       "record 1, position 1, Quantity: 1.0000001 has 7 decimals; a quantity has at most 6"},
+       "record 1, position 1, Quantity: 1.0000001 has 7 decimals; a quantity has at most 6 (a "
+       "register may round it to 1) [warning]"},
+      {Package(kCashier, Fiscal("Сыр", "0.2555555", "800", "204.44", "10"), "Cash=\"204.44\""),
+       "record 1, position 1, Quantity: 0.2555555 has 7 decimals; a quantity has at most 6 (a "
+       "register may round it to 0.255556) [warning]"},
       {Package(kCashier, Fiscal("Салфетки", "3", "33.33", "100.01", "20"), "Cash=\"100.01\""),
        "record 1, position 1, AmountWithDiscount: 100.01 is not 3 × 33.33 = 99.99 (off by "
-       "0.02; a register allows 0.01)"},
+       "0.02; a register allows 0.015)"},
+      {Package(kCashier, Fiscal("Нитки", "1.5", "0.03", "0.03", "20"), "Cash=\"0.03\""),
+       "record 1, position 1, AmountWithDiscount: 0.03 is not 1.5 × 0.03 = 0.045 (off by 0.015; "
+       "a register allows 0.01)"},
+      {Package(kCashier, Fiscal("Нитки", "1.5", "0.03", "0.06", "20"), "Cash=\"0.06\""),
+       "record 1, position 1, AmountWithDiscount: 0.06 is not 1.5 × 0.03 = 0.045 (off by 0.015; "
+       "a register allows 0.01)"},
+      {Package(kCashier, Fiscal("Провод", "2.000001", "1000", "20.02", "20"), "Cash=\"20.02\""),
+       "record 1, position 1, AmountWithDiscount: 20.02 is not 2.000001 × 1000 = 2000.001 (off "
+       "by 1979.981; a register allows 0.010000005)"},
       {Package(kCashier, Bread() + Fiscal("Молоко", "2", "89", "179.80", "10"),
                "Cash=\"224.8\""),
        "record 1, position 2, AmountWithDiscount: 179.80 is not 2 × 89 = 178.00 (off by 1.80; "
@@ -129,16 +166,90 @@ TEST(ReceiptCheck, EachFaultGivesItsLine) {
        "a register's range (at most 9999999999999.99)"},
       {Package(kCashier, Bread("PaymentMethod=\"8\""), "Cash=\"45\""),
        "record 1, position 1, PaymentMethod: \"8\" is not one of 1 to 7"},
-      {Package("CashierName=\"Иванова\" OperationType=\"sale\"", Bread(), "Cash=\"45\""),
+      {Package("CashierName=\"Иванова\" OperationType=\"sale\" TaxationSystem=\"0\"", Bread(),
+               "Cash=\"45\""),
        "record 1, OperationType: \"sale\" is not 1 income, 2 return of income, 3 expense or 4 "
        "return of expense"},
-      {Package("CashierName=\"Иванова\"", Bread(), "Cash=\"45\""),
+      {Package("CashierName=\"Иванова\" TaxationSystem=\"0\"", Bread(), "Cash=\"45\""),
        "record 1, OperationType: missing; a receipt is 1 income, 2 return of income, 3 expense "
        "or 4 return of expense"},
       {Package(kCashier, "<FiscalString Name=\"Хлеб\" Quantity=\"1\" PriceWithDiscount=\"45\" "
-                         "AmountWithDiscount=\"45\"/>",
+                         "AmountWithDiscount=\"45\" PaymentMethod=\"4\"/>",
                "Cash=\"45\""),
        "record 1, position 1, VATRate: missing; a register needs it in every position"},
+      {Package(kCashier, "<FiscalString Name=\"Хлеб\" Quantity=\"1\" PriceWithDiscount=\"45\" "
+                         "AmountWithDiscount=\"45\" VATRate=\"10\"/>",
+               "Cash=\"45\""),
+       "record 1, position 1, PaymentMethod: missing; a register needs it in every position (4 "
+       "for a full payment)"},
+      {Package(kCashier, Fiscal("", "1", "45", "45", "10"), "Cash=\"45\""),
+       "record 1, position 1, Name: empty; a register prints the name of every position"},
+      {Package(kCashier, Fiscal(" \u00A0", "1", "45", "45", "10"), "Cash=\"45\""),
+       "record 1, position 1, Name: empty; a register prints the name of every position"},
+      {Package("CashierName=\"Иванова\" OperationType=\"1\" TaxationSystem=\"ОСН\"", Bread(),
+               "Cash=\"45\""),
+       "record 1, TaxationSystem: \"ОСН\" is not 0 general, 1 simplified on income, 2 "
+       "simplified on income less expenses, 3 imputed income, 4 agricultural or 5 patent"},
+      {Package("CashierName=\"Иванова\" OperationType=\"1\" TaxationSystem=\"9\"", Bread(),
+               "Cash=\"45\""),
+       "record 1, TaxationSystem: \"9\" is not 0 general, 1 simplified on income, 2 "
+       "simplified on income less expenses, 3 imputed income, 4 agricultural or 5 patent"},
+      {Package("CashierName=\"Иванова\" OperationType=\"1\"", Bread(), "Cash=\"45\""),
+       "record 1, TaxationSystem: missing; only a register of a single system takes the "
+       "receipt without it: give 0 general, 1 simplified on income, 2 simplified on income "
+       "less expenses, 3 imputed income, 4 agricultural or 5 patent [warning]"},
+      {Package(kCashier, Bread("DiscountAmount=\"-5\""), "Cash=\"45\""),
+       "record 1, position 1, DiscountAmount: -5 is negative; a register prints it as a "
+       "negative discount (a mark-up belongs in the price) [warning]"},
+      {Package(kCashier, Bread("DiscountAmount=\"1,5\""), "Cash=\"45\""),
+       "record 1, position 1, DiscountAmount: \"1,5\" is not a number; write 1.5 (digits and a "
+       "dot) [warning]"},
+      {Package(kCashier, Fiscal("Хлеб", "1", "100", "100", "20", "VATAmount=\"-16.67\""),
+               "Cash=\"100\""),
+       "record 1, position 1, VATAmount: -16.67 is negative; the tax inside an amount is never "
+       "below 0 [warning]"},
+      {Package(kCashier, Fiscal("Хлеб", "1", "100", "100", "20", "VATAmount=\"16.667\""),
+               "Cash=\"100\""),
+       "record 1, position 1, VATAmount: 16.667 has 3 decimals; money has at most 2 [warning]"},
+      {Package(kCashier, Bread(), "Cash=\"45\""),
+       "record 1, CorrectionData: missing; a correction receipt holds it in Parameters, with "
+       "its Type, 0 (on its own initiative) or 1 (by an order of the tax authority), and the "
+       "Date of the settlement corrected",
+       DocumentKind::kCorrection},
+      {testing::WithCorrection(Package(kCashier, Bread(), "Cash=\"45\""),
+                               "Type=\"7\" Date=\"2025-01-15T00:00:00\""),
+       "record 1, CorrectionData.Type: \"7\" is not 0 (on its own initiative) or 1 (by an order "
+       "of the tax authority)",
+       DocumentKind::kCorrection},
+      {testing::WithCorrection(Package(kCashier, Bread(), "Cash=\"45\""),
+                               "Date=\"2025-01-15T00:00:00\""),
+       "record 1, CorrectionData.Type: missing; a correction is 0 (on its own initiative) or 1 "
+       "(by an order of the tax authority)",
+       DocumentKind::kCorrection},
+      {testing::WithCorrection(Package(kCashier, Bread(), "Cash=\"45\""),
+                               "Type=\"0\" Date=\"15.01.2025\""),
+       "record 1, CorrectionData.Date: \"15.01.2025\" is not a date written "
+       "yyyy-MM-ddTHH:mm:ss; write 2025-01-15T00:00:00",
+       DocumentKind::kCorrection},
+      {testing::WithCorrection(Package(kCashier, Bread(), "Cash=\"45\""),
+                               "Type=\"0\" Date=\"2025-01-15\""),
+       "record 1, CorrectionData.Date: \"2025-01-15\" is not a date written "
+       "yyyy-MM-ddTHH:mm:ss; write 2025-01-15T00:00:00",
+       DocumentKind::kCorrection},
+      {testing::WithCorrection(Package(kCashier, Bread(), "Cash=\"45\""),
+                               "Type=\"0\" Date=\"2025-02-29T10:00:00\""),
+       "record 1, CorrectionData.Date: \"2025-02-29T10:00:00\" is not a date written "
+       "yyyy-MM-ddTHH:mm:ss (such as 2025-01-15T00:00:00)",
+       DocumentKind::kCorrection},
+      {testing::WithCorrection(Package(kCashier, Bread(), "Cash=\"45\""), "Type=\"0\""),
+       "record 1, CorrectionData.Date: missing; a correction gives the date of the settlement "
+       "it corrects, written yyyy-MM-ddTHH:mm:ss",
+       DocumentKind::kCorrection},
+      {testing::WithCorrection(Package(kCashier, Bread(), "Cash=\"45\""),
+                               "Type=\"1\" Date=\"2025-01-15T00:00:00\""),
+       "record 1, CorrectionData.Number: missing; a correction by an order gives the order's "
+       "number [warning]",
+       DocumentKind::kCorrection},
       {Package(kCashier, Fiscal("Хлеб", "1", "45", "45", "18"), "Cash=\"45\""),
        "record 1, position 1, VATRate: 18 is no longer in force; the rate is 20 [warning]"},
       {Package(kCashier, Fiscal("Хлеб", "1", "100", "100", "20", "VATAmount=\"20\""),

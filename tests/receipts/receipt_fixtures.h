@@ -5,15 +5,19 @@
 
 namespace orvane::host::testing {
 
-inline const std::string kCashier = "CashierName=\"Иванова А. А.\" OperationType=\"1\"";
+inline const std::string kCashier =
+    "CashierName=\"Иванова А. А.\" OperationType=\"1\" TaxationSystem=\"0\"";
 
-// A FiscalString with the attributes a register needs, and any more after them.
+// A FiscalString with the attributes a register needs (a full payment unless `more` gives
+// another PaymentMethod), and any more after them.
 inline std::string Fiscal(const std::string& name, const std::string& quantity,
                           const std::string& price, const std::string& amount,
                           const std::string& rate, const std::string& more = "") {
+  const bool paymentGiven = more.find("PaymentMethod=") != std::string::npos;
   return "<FiscalString Name=\"" + name + "\" Quantity=\"" + quantity +
          "\" PriceWithDiscount=\"" + price + "\" AmountWithDiscount=\"" + amount +
-         "\" VATRate=\"" + rate + "\"" + (more.empty() ? "" : " " + more) + "/>";
+         "\" VATRate=\"" + rate + "\"" + (paymentGiven ? "" : " PaymentMethod=\"4\"") +
+         (more.empty() ? "" : " " + more) + "/>";
 }
 
 // A check package of the parameters' attributes, the positions' elements and the payments'

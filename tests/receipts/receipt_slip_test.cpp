@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/receipts/text_columns.h"
 #include "receipt_fixtures.h"
 
 namespace orvane::host {
@@ -41,9 +42,11 @@ TEST(ReceiptSlip, SaleAtTheDriversWidth) {
             "Хлеб ржаной нарезной в упаковке, длинное название\n"
             "товара для переноса\n"
             "1 × 45.00                                        =45.00\n"
+            "ПОЛНЫЙ РАСЧЕТ\n"
             "НДС 10%\n"
             "Молоко 3,2%\n"
             "2 × 89.90                                       =179.80\n"
+            "ПОЛНЫЙ РАСЧЕТ\n"
             "НДС 10%\n"
             "Спасибо!\n"
             "ШТРИХКОД EAN-13\n"
@@ -65,9 +68,11 @@ TEST(ReceiptSlip, SaleNarrow) {
             "длинное название товара для\n"
             "переноса\n"
             "1 × 45.00                 =45.00\n"
+            "ПОЛНЫЙ РАСЧЕТ\n"
             "НДС 10%\n"
             "Молоко 3,2%\n"
             "2 × 89.90                =179.80\n"
+            "ПОЛНЫЙ РАСЧЕТ\n"
             "НДС 10%\n"
             "Спасибо!\n"
             "ШТРИХКОД EAN-13\n"
@@ -89,11 +94,11 @@ TEST(ReceiptSlip, CorrectionReceiptNarrow) {
       "Type=\"1\" Number=\"15-К\" Description=\"Возврат по ошибке кассира\" "
       "Date=\"2026-12-24T10:00:00\"");
   EXPECT_EQ(Slip(correction, DocumentKind::kCorrection, 32),
-            "         ЧЕК КОРРЕКЦИИ\n"
+            "     КАССОВЫЙ ЧЕК КОРРЕКЦИИ\n"
             "        ВОЗВРАТ ПРИХОДА\n"
-            "КОРРЕКЦИЯ         ПО ПРЕДПИСАНИЮ\n"
-            "ОСНОВАНИЕ                 № 15-К\n"
-            "ОТ           2026-12-24T10:00:00\n"
+            "         ПО ПРЕДПИСАНИЮ\n"
+            "ДАТА РАСЧЕТА          24.12.2026\n"
+            "№ ПРЕДПИСАНИЯ" + std::string(15, ' ') + "15-К\n"
             "Возврат по ошибке кассира\n"
             "КАССИР Петров П. П.\n"
             "--------------------------------\n"
@@ -102,9 +107,11 @@ TEST(ReceiptSlip, CorrectionReceiptNarrow) {
             "средняя, 1 кг\n"
             "1.5 × 1999.99           =2999.99\n"
             "СКИДКА                   =300.00\n"
+            "ПОЛНЫЙ РАСЧЕТ\n"
             "НДС 20/120\n"
             "Пакет\n"
             "1 × 5.00                   =5.00\n"
+            "ПОЛНЫЙ РАСЧЕТ\n"
             "БЕЗ НДС\n"
             "--------------------------------\n"
             "ИТОГ                    =3004.99\n"
@@ -137,6 +144,141 @@ TEST(ReceiptSlip, NumbersThatDoNotReadShowAsWritten) {
             std::string::npos)
       << slip;
   EXPECT_EQ(slip.find("СДАЧА"), std::string::npos) << slip;
+}
+
+// One position of a receipt carrying every requisite a slip prints, paid so.
+std::string Advance(const std::string& paymentMethod) {
+  return Package(
+      "CashierName=\"Иванова А. А.\" CashierINN=\"500100732259\" OperationType=\"1\" "
+      "TaxationSystem=\"1\" SaleLocation=\"Магазин №3\" SaleAddress=\"г. Тверь, ул. "
+      "Советская, 5\" CustomerEmail=\"buyer@example.ru\" SenderEmail=\"shop@example.ru\"",
+      Fiscal("Предоплата за диван", "1", "5000", "5000", "20/120",
+             "PaymentMethod=\"" + paymentMethod + "\" CalculationSubject=\"10\""),
+      "ElectronicPayment=\"5000\"");
+}
+
+TEST(ReceiptSlip, AdvanceNarrowWithWhatTheDocumentCarries) {
+  EXPECT_EQ(Slip(Advance("3"), DocumentKind::kReceipt, 32),
+            "          КАССОВЫЙ ЧЕК\n"
+            "             ПРИХОД\n"
+            "КАССИР Иванова А. А.\n"
+            "ИНН КАССИРА         500100732259\n"
+            "СНО                    УСН доход\n"
+            "МЕСТО РАСЧЕТОВ        Магазин №3\n"
+            "АДРЕС РАСЧЕТОВ\n"
+            "      г. Тверь, ул. Советская, 5\n"
+            "ЭЛ. АДР. ПОКУПАТЕЛЯ\n"
+            "                buyer@example.ru\n"
+            "ЭЛ. АДР. ОТПРАВИТЕЛЯ\n"
+            "                 shop@example.ru\n"
+            "--------------------------------\n"
+            "Предоплата за диван\n"
+            "1 × 5000.00             =5000.00\n"
+            "АВАНС\n"
+            "НДС 20/120\n"
+            "--------------------------------\n"
+            "ИТОГ                    =5000.00\n"
+            "БЕЗНАЛИЧНЫМИ            =5000.00\n"
+            "СУММА НДС 20/120         =833.33\n");
+}
+
+// The fault a tester most needs to see: the same receipt as an advance and as a sale.
+TEST(ReceiptSlip, AnAdvanceAndAFullPaymentDifferOnThePaymentMethodLine) {
+  const std::vector<std::string> advance =
+      SlipLines(CheckDocument(Advance("3"), DocumentKind::kReceipt), kSlipWidth);
+  const std::vector<std::string> sale =
+      SlipLines(CheckDocument(Advance("4"), DocumentKind::kReceipt), kSlipWidth);
+  ASSERT_EQ(advance.size(), sale.size());
+  std::vector<std::pair<std::string, std::string>> differing;
+  for (size_t i = 0; i < advance.size(); ++i) {
+    if (advance[i] != sale[i]) differing.emplace_back(advance[i], sale[i]);
+  }
+  EXPECT_EQ(differing, (std::vector<std::pair<std::string, std::string>>{
+                           {"АВАНС", "ПОЛНЫЙ РАСЧЕТ"}}));
+}
+
+TEST(ReceiptSlip, UnitMarkAgentAndSupplierNarrow) {
+  const std::string document = Package(
+      "CashierName=\"Иванова\" OperationType=\"1\" TaxationSystem=\"0\" AgentType=\"5\" "
+      "CustomerPhone=\"+79001234567\"",
+      Fiscal("Сыр", "0.255", "799.9", "203.97", "10",
+             "MeasureOfQuantity=\"11\" CalculationSubject=\"33\" MarkingCode=\"MDEw\"") +
+          "<FiscalString Name=\"Ткань\" Quantity=\"2.5\" PriceWithDiscount=\"100\" "
+          "AmountWithDiscount=\"250\" VATRate=\"none\" PaymentMethod=\"4\" "
+          "MeasureOfQuantity=\"пог. м\" CalculationAgent=\"5\"><AgentData "
+          "AgentOperation=\"Комиссия\"/><VendorData VendorName=\"ООО Ромашка\" "
+          "VendorINN=\"7701234567\" Region=\"77\"/></FiscalString>",
+      "Cash=\"453.97\"");
+  EXPECT_EQ(Slip(document, DocumentKind::kReceipt, 32),
+            "          КАССОВЫЙ ЧЕК\n"
+            "             ПРИХОД\n"
+            "КАССИР Иванова\n"
+            "СНО                          ОСН\n"
+            "ТЕЛ. ПОКУПАТЕЛЯ     +79001234567\n"
+            "ПРИЗНАК АГЕНТА                 5\n"
+            "--------------------------------\n"
+            "[М] Сыр\n"
+            "0.255 кг × 799.90        =203.97\n"
+            "ПОЛНЫЙ РАСЧЕТ\n"
+            "НДС 10%\n"
+            "Ткань\n"
+            "2.5 пог. м × 100.00      =250.00\n"
+            "ПОЛНЫЙ РАСЧЕТ\n"
+            "БЕЗ НДС\n"
+            "ПРИЗНАК АГЕНТА                 5\n"
+            "ОПЕРАЦИЯ АГЕНТА         Комиссия\n"
+            "ПОСТАВЩИК            ООО Ромашка\n"
+            "ИНН ПОСТАВЩИКА        7701234567\n"
+            "Region                        77\n"
+            "--------------------------------\n"
+            "ИТОГ                     =453.97\n"
+            "НАЛИЧНЫМИ                =453.97\n"
+            "СУММА БЕЗ НДС            =250.00\n"
+            "СУММА НДС 10%             =18.54\n");
+}
+
+// A terminal gives a combining mark no column and a wide character or an emoji two: the
+// slip wraps and aligns by the columns, never by the characters.
+TEST(ReceiptSlip, AlignedByTheColumnsATerminalGives) {
+  const std::string document =
+      Package("CashierName=\"Иванова\" OperationType=\"1\" TaxationSystem=\"0\"",
+              std::string("<TextString Text=\"寿司寿司寿司寿司寿司寿司 🍣🍣🍣🍣🍣🍣🍣🍣🍣🍣🍣🍣\"/>") +
+                  "<FiscalString Name=\"Cafe\u0301 au lait\" Quantity=\"1\" "
+                  "PriceWithDiscount=\"45\" AmountWithDiscount=\"45\" VATRate=\"10\" "
+                  "PaymentMethod=\"4\"><VendorData VendorName=\"東京商事\"/></FiscalString>",
+              "Cash=\"45\"");
+  EXPECT_EQ(Slip(document, DocumentKind::kReceipt, 20),
+            "    КАССОВЫЙ ЧЕК\n"
+            "       ПРИХОД\n"
+            "КАССИР Иванова\n"
+            "СНО              ОСН\n"
+            "--------------------\n"
+            "寿司寿司寿司寿司寿司\n"
+            "寿司\n"
+            "🍣🍣🍣🍣🍣🍣🍣🍣🍣🍣\n"
+            "🍣🍣\n"
+            "Cafe\u0301 au lait\n"
+            "1 × 45.00     =45.00\n"
+            "ПОЛНЫЙ РАСЧЕТ\n"
+            "НДС 10%\n"
+            "ПОСТАВЩИК   東京商事\n"
+            "--------------------\n"
+            "ИТОГ          =45.00\n"
+            "НАЛИЧНЫМИ     =45.00\n"
+            "СУММА НДС 10%  =4.09\n");
+}
+
+TEST(TextColumns, CountsWhatATerminalShows) {
+  const std::pair<const char*, size_t> columns[] = {
+      {"abc", 3}, {"Ёж", 2}, {"e\u0301", 1}, {"寿司", 4}, {"🍣", 2}, {"a\u200Bb", 2},
+      {"\uFF21", 2}, {"\u2400", 1}, {"", 0},
+  };
+  for (const auto& [text, count] : columns) EXPECT_EQ(TextColumns(text), count) << text;
+  // The longest start within so many columns: a mark stays with its letter, a wide
+  // character does not straddle the end.
+  EXPECT_EQ(ColumnsOffset("e\u0301x", 1), std::string_view("e\u0301").size());
+  EXPECT_EQ(ColumnsOffset("a寿司", 2), 1u);
+  EXPECT_EQ(ColumnsOffset("寿司", 4), std::string_view("寿司").size());
 }
 
 }  // namespace

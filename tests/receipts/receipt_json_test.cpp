@@ -1,0 +1,57 @@
+// The JSON of a document: one shape whatever the document, exact decimals as strings, and
+// the document's own characters with the escapes JSON defines.
+#include "host/receipts/receipt_json.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "receipt_fixtures.h"
+
+namespace orvane::host {
+namespace {
+
+using testing::Fiscal;
+using testing::kCashier;
+using testing::Package;
+
+TEST(ReceiptJson, ATextDocumentKeepsItsCharactersEscapedAsJsonDoes) {
+  const std::string text =
+      "<Document><Positions><TextString Text=\"a&#10;b&#9;&#13;&#x9B;2J&#x7F;&#x85;\u2028\\ "
+      "&quot;Ёж&quot;\"/><Barcode Type=\"QR\" ValueBase64=\"MTIz\"/></Positions></Document>";
+  EXPECT_EQ(DocumentJson(CheckDocument(text, DocumentKind::kText), 3, "PrintTextDocument"),
+            "{\"record\":3,\"operation\":\"PrintTextDocument\",\"kind\":\"text\","
+            "\"receipt\":null,\"correction\":null,"
+            "\"lines\":[\"a\\nb\\t\\r\\u009b2J\\u007f\\u0085\\u2028\\\\ \\\"Ёж\\\"\"],"
+            "\"barcodes\":[{\"type\":\"QR\",\"valueBase64\":\"MTIz\"}],\"totals\":null,"
+            "\"findings\":[]}");
+}
+
+TEST(ReceiptJson, AReceiptsMoneyAndQuantitiesAreDecimalStrings) {
+  const std::string json = DocumentJson(
+      CheckDocument(Package(kCashier, Fiscal("Сыр", "0.345", "520", "179.4", "10"),
+                            "Cash=\"200\""),
+                    DocumentKind::kReceipt),
+      1, "CheckFiscalization");
+  for (const char* member :
+       {"\"quantity\":\"0.345\"", "\"price\":\"520.00\"", "\"amount\":\"179.40\"",
+        "\"discount\":null", "\"cash\":\"200.00\"", "\"electronicPayment\":null",
+        "\"total\":\"179.40\",\"change\":\"20.60\"", "\"sum\":\"16.31\"",
+        "\"taxationSystem\":\"0\"", "\"paymentMethod\":\"4\"", "\"correction\":null",
+        "\"lines\":[],\"barcodes\":[]"}) {
+    EXPECT_NE(json.find(member), std::string::npos) << member << " in " << json;
+  }
+}
+
+TEST(ReceiptJson, ADocumentNotUnderstoodHasTheSameKeysAllNull) {
+  EXPECT_EQ(DocumentJson(CheckDocument("Итого 45,00", DocumentKind::kReceipt), 2,
+                         "CheckFiscalization"),
+            "{\"record\":2,\"operation\":\"CheckFiscalization\",\"kind\":null,\"receipt\":null,"
+            "\"correction\":null,\"lines\":null,\"barcodes\":null,\"totals\":null,"
+            "\"findings\":[{\"severity\":\"error\",\"rule\":\"well-formed\",\"position\":null,"
+            "\"attribute\":\"\",\"line\":\"record 2: not XML (no root element at line 1, "
+            "column 1)\"}]}");
+}
+
+}  // namespace
+}  // namespace orvane::host
