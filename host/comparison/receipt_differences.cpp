@@ -1,5 +1,6 @@
 #include "host/comparison/receipt_differences.h"
 
+#include <algorithm>
 #include <map>
 #include <string_view>
 #include <utility>
@@ -22,24 +23,44 @@ std::string Joined(const std::string& where, const std::string& label) {
   return where.empty() ? label : where + ", " + label;
 }
 
-// The words the slip prints for a value of the element's attribute, if it has any.
-const Labelled* WordsOf(std::string_view element, const ComparedAttribute& attribute) {
-  const std::optional<std::string> value = attribute.value;
-  if (element == "Parameters" && attribute.name == "OperationType") {
-    return FindRow(kOperations, value);
+struct Enumeration {
+  std::string_view element;
+  std::string_view attribute;
+  const Labelled* first;
+  const Labelled* last;
+};
+
+template <size_t kRows>
+constexpr Enumeration Words(std::string_view element, std::string_view attribute,
+                            const Labelled (&table)[kRows]) {
+  return {element, attribute, table, table + kRows};
+}
+
+// The enumerations whose values a slip prints in words.
+constexpr Enumeration kEnumerations[] = {
+    Words("Parameters", "OperationType", kOperations),
+    Words("Parameters", "TaxationSystem", kTaxationSystems),
+    Words("CorrectionData", "Type", kCorrectionTypes),
+    Words("FiscalString", "PaymentMethod", kPaymentMethods),
+    Words("FiscalString", "MeasureOfQuantity", kMeasures),
+};
+
+// The words the slip prints for a value of the element's attribute; empty for none.
+std::string_view WordsOf(std::string_view element, const ComparedAttribute& attribute) {
+  for (const Enumeration& enumeration : kEnumerations) {
+    if (enumeration.element != element || enumeration.attribute != attribute.name) continue;
+    const Labelled* row = std::find_if(enumeration.first, enumeration.last, [&](const Labelled& r) {
+      return r.spelling == attribute.value;
+    });
+    return row == enumeration.last ? std::string_view() : row->label;
   }
-  if (element == "CorrectionData" && attribute.name == "Type") {
-    return FindRow(kCorrectionTypes, value);
-  }
-  return nullptr;
+  return {};
 }
 
 ShownValue Shown(const ComparedAttribute* attribute, std::string_view element = {}) {
   if (attribute == nullptr) return {};
-  if (const Labelled* words = WordsOf(element, *attribute)) {
-    return {attribute->value, false, words->label};
-  }
-  return {attribute->value, !attribute->number, {}};
+  const std::string_view words = WordsOf(element, *attribute);
+  return {attribute->value, !attribute->number && words.empty(), words};
 }
 
 std::string ShownText(const ShownValue& shown) {

@@ -18,9 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using testing::Bread;
 using testing::Fiscal;
-using testing::kCashier;
 using testing::Package;
 using testing::WithCorrection;
 
@@ -107,14 +105,27 @@ class RunsCompared : public ::testing::Test {
   fs::path folder_;
 };
 
-const std::string kSale = Package(kCashier, Bread(), "Cash=\"45\"");
+// Written out here, since the lines below quote them.
+const std::string kCashier =
+    "CashierName=\"Иванова А. А.\" OperationType=\"1\" TaxationSystem=\"0\"";
+const std::string kBread =
+    "<FiscalString Name=\"Хлеб ржаной\" Quantity=\"1\" PriceWithDiscount=\"45\" "
+    "AmountWithDiscount=\"45\" VATRate=\"10\" PaymentMethod=\"4\"/>";
+const std::string kSale = Package(kCashier, kBread, "Cash=\"45\"");
+
+// The parameters with one attribute written otherwise.
+std::string CashierWith(const std::string& from, const std::string& to) {
+  std::string parameters = kCashier;
+  return parameters.replace(parameters.find(from), from.size(), to);
+}
 
 // The same sale written as another application writes it: trailing zeros, the attributes in
 // another order, other white space and line breaks, a character reference, and the payments
 // it does not make written as 0.
 const std::string kSaleWrittenOtherwise =
     "<?xml version='1.0' encoding='UTF-8'?>\n<CheckPackage>\n  <Parameters OperationType=\"1\"\n"
-    "    CashierName=\"&#1048;ванова А. А.\" />\n  <Positions>\n    <FiscalString VATRate=\"10\"\n"
+    "    TaxationSystem=\"0\" CashierName=\"&#1048;ванова А. А.\" />\n  <Positions>\n"
+    "    <FiscalString PaymentMethod=\"4\" VATRate=\"10\"\n"
     "      AmountWithDiscount=\"45.00\" PriceWithDiscount=\"045.0\" Quantity=\"1.000\"\n"
     "      Name=\"Хлеб ржаной\"></FiscalString>\n  </Positions>\n"
     "  <Payments ElectronicPayment=\"0\" Cash=\"45.00\" Barter=\"0.00\" />\n</CheckPackage>\n";
@@ -133,7 +144,7 @@ std::vector<Record> TenSales() {
 std::vector<Record> TenSalesWithOneMore() {
   std::vector<Record> sales = TenSales();
   sales.insert(sales.begin() + 5,
-               Sale(Package(kCashier, Bread() + Milk() + Fiscal("Сыр", "1", "1025.2", "1025.2", "10"),
+               Sale(Package(kCashier, kBread + Milk() + Fiscal("Сыр", "1", "1025.2", "1025.2", "10"),
                             "Cash=\"1250\"")));
   return sales;
 }
@@ -152,16 +163,16 @@ TEST_F(RunsCompared, PairsGiveTheirExactLines) {
        {},
        {"receipts compared: 1, changed: 0, added: 0, removed: 0"}},
       {"one quantity changed",
-       {Sale(Package(kCashier, Bread() + Milk(), "Cash=\"224.8\""))},
-       {Sale(Package(kCashier, Bread() + Fiscal("Молоко 3,2%", "3", "89.9", "179.8", "10"),
+       {Sale(Package(kCashier, kBread + Milk(), "Cash=\"224.8\""))},
+       {Sale(Package(kCashier, kBread + Fiscal("Молоко 3,2%", "3", "89.9", "179.8", "10"),
                      "Cash=\"224.8\""))},
        {},
        {"receipt 1 (record 1), position 2, Quantity: 2 → 3",
         "receipts compared: 1, changed: 1, added: 0, removed: 0"}},
       {"a position inserted, a record without a document before the receipt",
-       {Sale(Package(kCashier, Bread() + Fiscal("Сыр", "1", "100", "100", "10"), "Cash=\"145\""))},
+       {Sale(Package(kCashier, kBread + Fiscal("Сыр", "1", "100", "100", "10"), "Cash=\"145\""))},
        {kShiftOpened,
-        Sale(Package(kCashier, Bread() + Milk() + Fiscal("Сыр", "1", "100", "100", "10"),
+        Sale(Package(kCashier, kBread + Milk() + Fiscal("Сыр", "1", "100", "100", "10"),
                      "Cash=\"145\""))},
        {},
        {"receipt 1 (record 1 → record 2), position 2 added: \"Молоко 3,2%\", 2 × 89.90 = 179.80",
@@ -179,30 +190,38 @@ TEST_F(RunsCompared, PairsGiveTheirExactLines) {
        {"receipt 6 removed (record 6): ПРИХОД, 3 positions, ИТОГ 1 250.00",
         "receipts compared: 10, changed: 0, added: 0, removed: 1"}},
       {"a payment moved from cash to card",
-       {Sale(Package(kCashier, Bread(), "Cash=\"45\""))},
-       {Sale(Package(kCashier, Bread(), "ElectronicPayment=\"45\""))},
+       {Sale(Package(kCashier, kBread, "Cash=\"45\""))},
+       {Sale(Package(kCashier, kBread, "ElectronicPayment=\"45\""))},
        {},
        {"receipt 1 (record 1), Payments, Cash: 45.00 → 0.00",
         "receipt 1 (record 1), Payments, ElectronicPayment: 0.00 → 45.00",
         "receipts compared: 1, changed: 1, added: 0, removed: 0"}},
       {"a sale that became a return",
        {Sale(kSale)},
-       {Sale(Package("CashierName=\"Иванова А. А.\" OperationType=\"2\"", Bread(), "Cash=\"45\""))},
+       {Sale(Package(CashierWith("OperationType=\"1\"", "OperationType=\"2\""), kBread, "Cash=\"45\""))},
        {},
        {"receipt 1 (record 1), Parameters, OperationType: 1 (ПРИХОД) → 2 (ВОЗВРАТ ПРИХОДА)",
         "receipts compared: 1, changed: 1, added: 0, removed: 0"}},
+      {"a full payment that became an advance",
+       {Sale(kSale)},
+       {Sale(Package(kCashier,
+                     Fiscal("Хлеб ржаной", "1", "45", "45", "10", "PaymentMethod=\"3\""),
+                     "Cash=\"45\""))},
+       {},
+       {"receipt 1 (record 1), position 1, PaymentMethod: 4 (ПОЛНЫЙ РАСЧЕТ) → 3 (АВАНС)",
+        "receipts compared: 1, changed: 1, added: 0, removed: 0"}},
       {"a changed attribute that is ignored",
        {Sale(kSale), Correction(WithCorrection(kSale))},
-       {Sale(Package("CashierName=\"Петрова Б. Б.\" OperationType=\"1\"", Bread(), "Cash=\"45\"")),
-        Correction(WithCorrection(Package("CashierName=\"Петрова Б. Б.\" OperationType=\"1\"",
-                                          Bread(), "Cash=\"45\""),
+       {Sale(Package(CashierWith("Иванова А. А.", "Петрова Б. Б."), kBread, "Cash=\"45\"")),
+        Correction(WithCorrection(Package(CashierWith("Иванова А. А.", "Петрова Б. Б."),
+                                          kBread, "Cash=\"45\""),
                                   "Type=\"0\" Number=\"12\" Description=\"Не пробит чек\" "
                                   "Date=\"2026-12-25T09:30:00\""))},
        {"CashierName", "Date"},
        {"receipts compared: 2, changed: 0, added: 0, removed: 0"}},
       {"the same attribute not ignored",
        {Sale(kSale)},
-       {Sale(Package("CashierName=\"Петрова Б. Б.\" OperationType=\"1\"", Bread(), "Cash=\"45\""))},
+       {Sale(Package(CashierWith("Иванова А. А.", "Петрова Б. Б."), kBread, "Cash=\"45\""))},
        {},
        {"receipt 1 (record 1), Parameters, CashierName: \"Иванова А. А.\" → \"Петрова Б. Б.\"",
         "receipts compared: 1, changed: 1, added: 0, removed: 0"}},
@@ -240,7 +259,7 @@ TEST_F(RunsCompared, AChangedReceiptBesideAnAddedOneStaysPaired) {
   const std::string cheese = Package(kCashier, Fiscal("Сыр", "1", "100", "100", "10"), "Cash=\"100\"");
   EXPECT_EQ(Lines({Sale(kSale), Sale(cheese)},
                   {Sale(Package(kCashier, Milk(), "Cash=\"179.8\"")),
-                   Sale(Package(kCashier, Bread(), "Cash=\"50\"")), Sale(cheese)}),
+                   Sale(Package(kCashier, kBread, "Cash=\"50\"")), Sale(cheese)}),
             (std::vector<std::string>{
                 "receipt 1 added (record 1): ПРИХОД, 1 position, ИТОГ 179.80",
                 "receipt 1 (record 1 → record 2), Payments, Cash: 45.00 → 50.00",
