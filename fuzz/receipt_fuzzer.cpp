@@ -1,7 +1,7 @@
 // The receipt reader against any bytes: as a document saved on its own, read as each kind,
 // and as a log of records. Whatever the input, nothing faults, a slip line never takes more
 // columns than its width, no output line holds a control character, and the same document gives the
-// same findings twice.
+// same findings twice. The comparison of runs holds what comparison_checks.h says.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "comparison_checks.h"
 #include "host/logs/log_stream.h"
 #include "host/receipts/receipt_json.h"
 #include "host/receipts/receipt_records.h"
@@ -82,5 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                       kLargestRecordBytes);
   parser.Feed(bytes);
   parser.Finish(true);
+  const std::string problem = ComparisonProblem(text, bytes, data[0]);
+  Require(problem.empty(), problem.c_str());
   return 0;
 }

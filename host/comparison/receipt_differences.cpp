@@ -65,8 +65,7 @@ ShownValue Shown(const ComparedAttribute* attribute, std::string_view element = 
 
 std::string ShownText(const ShownValue& shown) {
   if (!shown.value) return std::string(kAbsent);
-  const std::string visible = VisibleText(*shown.value);
-  const std::string text = shown.quoted ? "\"" + visible + "\"" : visible;
+  const std::string text = shown.quoted ? "\"" + *shown.value + "\"" : *shown.value;
   return shown.words.empty() ? text : text + " (" + std::string(shown.words) + ")";
 }
 
@@ -334,13 +333,21 @@ std::string_view ChangeWord(Difference::Change change) {
   return "changed";
 }
 
-// A JSON string: the characters as they are, with the escapes JSON defines for the quote,
-// the backslash and the control characters.
-std::string JsonString(std::string_view text) {
+void AppendEscape(unsigned code, std::string& json) {
   static constexpr char kHex[] = "0123456789abcdef";
+  json += "\\u00";
+  json += kHex[code >> 4];
+  json += kHex[code & 0xF];
+}
+
+// A JSON string: the characters as they are, with JSON's escapes for the quote, the
+// backslash and every control character (DEL and C1 too, which a terminal may act on).
+std::string JsonString(std::string_view text) {
   std::string json = "\"";
-  for (char c : text) {
+  for (size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
     const auto byte = static_cast<unsigned char>(c);
+    const auto next = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : 0u;
     if (c == '"' || c == '\\') {
       json += '\\';
       json += c;
@@ -348,10 +355,11 @@ std::string JsonString(std::string_view text) {
       json += "\\n";
     } else if (c == '\t') {
       json += "\\t";
-    } else if (byte < 0x20) {
-      json += "\\u00";
-      json += kHex[byte >> 4];
-      json += kHex[byte & 0xF];
+    } else if (byte < 0x20 || byte == 0x7F) {
+      AppendEscape(byte, json);
+    } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {  // U+0080 to U+009F
+      AppendEscape(next, json);
+      ++at;
     } else {
       json += c;
     }
@@ -370,20 +378,28 @@ std::optional<std::string> Given(const std::string& text) {
 
 }  // namespace
 
-std::string DifferenceLine(const DocumentPair& pair, const Difference& difference) {
+namespace {
+
+std::string Line(const DocumentPair& pair, const Difference& difference) {
   const std::string document = Noun(pair.kind) + " " + std::to_string(pair.number);
   if (difference.change != Difference::Change::kChanged && difference.where.empty()) {
     return document + " " + std::string(ChangeWord(difference.change)) + " (" + Places(pair) +
-           "): " + VisibleText(difference.summary);
+           "): " + difference.summary;
   }
   std::string where = document + " (" + Places(pair) + ")";
   if (!difference.where.empty()) where += ", " + difference.where;
   if (difference.change != Difference::Change::kChanged) {
-    return where + " " + std::string(ChangeWord(difference.change)) + ": " +
-           VisibleText(difference.summary);
+    return where + " " + std::string(ChangeWord(difference.change)) + ": " + difference.summary;
   }
   return where + ", " + difference.attribute + ": " + ShownText(difference.from) + " → " +
          ShownText(difference.to);
+}
+
+}  // namespace
+
+// The whole line made safe at once: values, names of elements and files alike.
+std::string DifferenceLine(const DocumentPair& pair, const Difference& difference) {
+  return VisibleText(Line(pair, difference));
 }
 
 std::string DifferenceJson(const DocumentPair& pair, const Difference& difference) {
