@@ -20,14 +20,15 @@ class Side {
     return Said(OpenSide(path_, source_));
   }
 
-  // The next document read and made comparable; `document` is none at the side's end.
-  std::optional<ReadError> Next(std::optional<SideDocument>& document, ComparedDocument& compared) {
+  // The next document; none at the side's end.
+  std::optional<ReadError> Next(std::optional<SideDocument>& document) {
     if (auto error = Said(source_->Next(document))) return error;
-    if (document) {
-      compared = ReadComparedDocument(document->text, document->kind, ignored_);
-      ++numbered_;
-    }
+    numbered_ += document.has_value();
     return std::nullopt;
+  }
+
+  ComparedDocument Compared(const SideDocument& document) const {
+    return ReadComparedDocument(document.text, document.kind, ignored_);
   }
 
   // The error of a second reading that does not give what the first gave.
@@ -55,28 +56,36 @@ bool operator==(const Fingerprint& a, const Fingerprint& b) {
   return a.content == b.content && a.shape == b.shape;
 }
 
-struct Reading {
-  std::optional<SideDocument> document;
-  ComparedDocument compared;
-};
+// Two documents of one kind written alike are alike: nothing needs reading in them.
+bool WrittenAlike(const SideDocument& a, const SideDocument& b) {
+  return a.kind == b.kind && a.text == b.text;
+}
 
 // The first reading: the documents both sides begin with alike are counted, the rest kept
 // as fingerprints.
 std::optional<ReadError> FirstReading(Side& expected, Side& actual, size_t& alike) {
-  Reading e, a;
+  std::optional<SideDocument> e, a;
   bool parted = false;
   alike = 0;
   do {
-    if (auto error = expected.Next(e.document, e.compared)) return error;
-    if (auto error = actual.Next(a.document, a.compared)) return error;
-    if (!parted && e.document && a.document && e.compared.fingerprint == a.compared.fingerprint) {
+    if (auto error = expected.Next(e)) return error;
+    if (auto error = actual.Next(a)) return error;
+    if (!parted && e && a && WrittenAlike(*e, *a)) {
+      ++alike;
+      continue;
+    }
+    const std::optional<Fingerprint> eKey =
+        e ? std::optional(expected.Compared(*e).fingerprint) : std::nullopt;
+    const std::optional<Fingerprint> aKey =
+        a ? std::optional(actual.Compared(*a).fingerprint) : std::nullopt;
+    if (!parted && eKey && aKey && *eKey == *aKey) {
       ++alike;
       continue;
     }
     parted = true;
-    if (e.document) expected.fingerprints().push_back(e.compared.fingerprint);
-    if (a.document) actual.fingerprints().push_back(a.compared.fingerprint);
-  } while (e.document || a.document);
+    if (eKey) expected.fingerprints().push_back(*eKey);
+    if (aKey) actual.fingerprints().push_back(*aKey);
+  } while (e || a);
   return std::nullopt;
 }
 
@@ -87,7 +96,7 @@ class Walk {
        ComparisonCount& count)
       : expected_(expected), actual_(actual), alike_(alike), sink_(sink), count_(count) {}
 
-  // False when the sink stopped the walk.
+  // `goOn` false when the sink stopped the walk.
   std::optional<ReadError> Take(const Step& step, bool& goOn) {
     for (size_t i = 0; i < step.count && goOn; ++i) {
       if (step.kind != Step::Kind::kAdded) {
@@ -98,8 +107,8 @@ class Walk {
       }
       if (step.kind == Step::Kind::kPaired) {
         if (auto error = Paired(goOn)) return error;
-      } else {
-        goOn = AddedOrRemoved(step.kind == Step::Kind::kAdded);
+      } else if (auto error = AddedOrRemoved(step.kind == Step::Kind::kAdded, goOn)) {
+        return error;
       }
     }
     return std::nullopt;
@@ -108,34 +117,42 @@ class Walk {
   // Both sides must end where their first reading ended.
   std::optional<ReadError> End() {
     for (Side* side : {&expected_, &actual_}) {
-      Reading after;
-      if (auto error = side->Next(after.document, after.compared)) return error;
-      if (after.document) return side->Changed();
+      std::optional<SideDocument> after;
+      if (auto error = side->Next(after)) return error;
+      if (after) return side->Changed();
     }
     return std::nullopt;
   }
 
  private:
-  std::optional<ReadError> Read(Side& side, Reading& reading) {
-    if (auto error = side.Next(reading.document, reading.compared)) return error;
-    if (!reading.document) return side.Changed();
+  static std::optional<ReadError> Read(Side& side, std::optional<SideDocument>& document) {
+    if (auto error = side.Next(document)) return error;
+    if (!document) return side.Changed();
+    return std::nullopt;
+  }
+
+  // The document made comparable, and the same as the first reading found it.
+  std::optional<ReadError> Compared(Side& side, const SideDocument& document,
+                                    ComparedDocument& compared) const {
+    compared = side.Compared(document);
     const size_t index = side.numbered() - 1;
-    if (index >= alike_ &&
-        !(reading.compared.fingerprint == side.fingerprints()[index - alike_])) {
+    if (index >= alike_ && !(compared.fingerprint == side.fingerprints()[index - alike_])) {
       return side.Changed();
     }
     return std::nullopt;
   }
 
   std::optional<ReadError> Paired(bool& goOn) {
-    const size_t index = expected_.numbered() - 1;
-    if (index < alike_ && !(e_.compared.fingerprint == a_.compared.fingerprint)) {
+    ++count_.compared;
+    if (WrittenAlike(*e_, *a_)) return std::nullopt;
+    ComparedDocument expected, actual;
+    if (auto error = Compared(expected_, *e_, expected)) return error;
+    if (auto error = Compared(actual_, *a_, actual)) return error;
+    if (expected_.numbered() <= alike_ && !(expected.fingerprint == actual.fingerprint)) {
       return expected_.Changed();
     }
-    ++count_.compared;
-    const DocumentPair pair{expected_.numbered(), e_.document->kind, e_.document->place,
-                            a_.document->place};
-    const std::vector<Difference> differences = CompareDocuments(e_.compared, a_.compared);
+    const DocumentPair pair{expected_.numbered(), e_->kind, e_->place, a_->place};
+    const std::vector<Difference> differences = CompareDocuments(expected, actual);
     count_.changed += !differences.empty();
     for (const Difference& difference : differences) {
       if (!(goOn = sink_(pair, difference))) break;
@@ -143,14 +160,17 @@ class Walk {
     return std::nullopt;
   }
 
-  bool AddedOrRemoved(bool added) {
-    const Reading& reading = added ? a_ : e_;
-    const SideDocument& document = *reading.document;
+  std::optional<ReadError> AddedOrRemoved(bool added, bool& goOn) {
+    Side& side = added ? actual_ : expected_;
+    const SideDocument& document = added ? *a_ : *e_;
+    ComparedDocument compared;
+    if (auto error = Compared(side, document, compared)) return error;
     ++(added ? count_.added : count_.removed);
-    DocumentPair pair{(added ? actual_ : expected_).numbered(), document.kind, {}, {}};
+    DocumentPair pair{side.numbered(), document.kind, {}, {}};
     (added ? pair.actual : pair.expected) = document.place;
-    return sink_(pair, {added ? Difference::Change::kAdded : Difference::Change::kRemoved,
-                        {}, {}, {}, {}, DocumentSummary(reading.compared)});
+    goOn = sink_(pair, {added ? Difference::Change::kAdded : Difference::Change::kRemoved,
+                        {}, {}, {}, {}, DocumentSummary(compared)});
+    return std::nullopt;
   }
 
   Side& expected_;
@@ -158,7 +178,7 @@ class Walk {
   size_t alike_;
   const DifferenceSink& sink_;
   ComparisonCount& count_;
-  Reading e_, a_;
+  std::optional<SideDocument> e_, a_;
 };
 
 }  // namespace
