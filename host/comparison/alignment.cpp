@@ -57,12 +57,37 @@ class Differ {
     hunks.push_back(hunk);
   }
 
+  // A stretch: its bounds in both sequences and their lengths.
+  struct Box {
+    size_t eBegin, eEnd, aBegin, aEnd;
+    ptrdiff_t n1, n2;
+  };
+
+  // The furthest x on diagonal k after d differences, counted from the stretch's start (or,
+  // `backward`, from its end), with the run of equal things after it followed; kept in
+  // `reach` at `at`.
+  ptrdiff_t Reach(std::vector<ptrdiff_t>& reach, ptrdiff_t at, ptrdiff_t k, ptrdiff_t d,
+                  bool backward, const Box& box) const {
+    ptrdiff_t x = (k == -d || (k != d && reach[at - 1] < reach[at + 1])) ? reach[at + 1]
+                                                                         : reach[at - 1] + 1;
+    ptrdiff_t y = x - k;
+    while (x < box.n1 && y < box.n2 &&
+           (backward ? Equal(box.eEnd - 1 - x, box.aEnd - 1 - y)
+                     : Equal(box.eBegin + x, box.aBegin + y))) {
+      ++x, ++y;
+    }
+    reach[at] = x;
+    return x;
+  }
+
   // The point where a shortest way through the stretch crosses its middle, searched from both
   // ends at once; false when no way within the bound is found.
   bool Bisect(size_t eBegin, size_t eEnd, size_t aBegin, size_t aEnd, ptrdiff_t& splitX,
               ptrdiff_t& splitY) const {
-    const auto n1 = static_cast<ptrdiff_t>(eEnd - eBegin);
-    const auto n2 = static_cast<ptrdiff_t>(aEnd - aBegin);
+    const Box box{eBegin, eEnd, aBegin, aEnd, static_cast<ptrdiff_t>(eEnd - eBegin),
+                  static_cast<ptrdiff_t>(aEnd - aBegin)};
+    const ptrdiff_t n1 = box.n1;
+    const ptrdiff_t n2 = box.n2;
     const ptrdiff_t most = std::min((n1 + n2 + 1) / 2, kMostEditsSought);
     const ptrdiff_t offset = most;
     const ptrdiff_t length = 2 * most + 2;
@@ -72,50 +97,36 @@ class Differ {
     backward[offset + 1] = 0;
     const ptrdiff_t delta = n1 - n2;
     const bool frontMeets = delta % 2 != 0;  // the forward search meets the backward one
+    const auto inside = [length](ptrdiff_t at) { return at >= 0 && at < length; };
     ptrdiff_t k1Start = 0, k1End = 0, k2Start = 0, k2End = 0;
     for (ptrdiff_t d = 0; d < most; ++d) {
       for (ptrdiff_t k1 = -d + k1Start; k1 <= d - k1End; k1 += 2) {
-        const ptrdiff_t at = offset + k1;
-        ptrdiff_t x1 = (k1 == -d || (k1 != d && forward[at - 1] < forward[at + 1]))
-                           ? forward[at + 1]
-                           : forward[at - 1] + 1;
-        ptrdiff_t y1 = x1 - k1;
-        while (x1 < n1 && y1 < n2 && Equal(eBegin + x1, aBegin + y1)) ++x1, ++y1;
-        forward[at] = x1;
+        const ptrdiff_t x1 = Reach(forward, offset + k1, k1, d, false, box);
+        const ptrdiff_t y1 = x1 - k1;
+        const ptrdiff_t other = offset + delta - k1;
         if (x1 > n1) {
           k1End += 2;
         } else if (y1 > n2) {
           k1Start += 2;
-        } else if (frontMeets) {
-          const ptrdiff_t other = offset + delta - k1;
-          if (other >= 0 && other < length && backward[other] != -1 &&
-              x1 >= n1 - backward[other]) {
-            splitX = x1;
-            splitY = y1;
-            return true;
-          }
+        } else if (frontMeets && inside(other) && backward[other] != -1 &&
+                   x1 >= n1 - backward[other]) {
+          splitX = x1;
+          splitY = y1;
+          return true;
         }
       }
       for (ptrdiff_t k2 = -d + k2Start; k2 <= d - k2End; k2 += 2) {
-        const ptrdiff_t at = offset + k2;
-        ptrdiff_t x2 = (k2 == -d || (k2 != d && backward[at - 1] < backward[at + 1]))
-                           ? backward[at + 1]
-                           : backward[at - 1] + 1;
-        ptrdiff_t y2 = x2 - k2;
-        while (x2 < n1 && y2 < n2 && Equal(eEnd - 1 - x2, aEnd - 1 - y2)) ++x2, ++y2;
-        backward[at] = x2;
+        const ptrdiff_t x2 = Reach(backward, offset + k2, k2, d, true, box);
+        const ptrdiff_t other = offset + delta - k2;
         if (x2 > n1) {
           k2End += 2;
-        } else if (y2 > n2) {
+        } else if (x2 - k2 > n2) {
           k2Start += 2;
-        } else if (!frontMeets) {
-          const ptrdiff_t other = offset + delta - k2;
-          if (other >= 0 && other < length && forward[other] != -1 &&
-              forward[other] >= n1 - x2) {
-            splitX = forward[other];
-            splitY = offset + splitX - other;
-            return true;
-          }
+        } else if (!frontMeets && inside(other) && forward[other] != -1 &&
+                   forward[other] >= n1 - x2) {
+          splitX = forward[other];
+          splitY = offset + splitX - other;
+          return true;
         }
       }
     }

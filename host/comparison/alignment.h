@@ -32,8 +32,8 @@ struct Step {
 
 // The steps that take the expected sequence to the actual one, in the order of both.
 // Equal fingerprints are a guess, never a verdict: each pair is still compared in full.
-// The work is bounded: where the sides differ by more than some thousands of things, the
-// stretch is paired by shape, and past that in order.
+// The work is bounded: where the sides differ in more than about 16 000 things at once, the
+// stretch is lined up by shape, and past that in order.
 std::vector<Step> LineUp(const Fingerprint* expected, size_t expectedCount,
                          const Fingerprint* actual, size_t actualCount);
 

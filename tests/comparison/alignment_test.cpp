@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <random>
 #include <vector>
 
 namespace orvane::host {
@@ -68,6 +70,46 @@ TEST(LineUp, CasesGiveTheirSteps) {
   };
   for (const Case& test : cases) {
     EXPECT_EQ(Lined(test.expected, test.actual), test.steps) << test.what;
+  }
+}
+
+// The length of a longest common subsequence of the contents, the plain way.
+size_t CommonLength(const std::vector<Fingerprint>& a, const std::vector<Fingerprint>& b) {
+  std::vector<std::vector<size_t>> table(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = a.size(); i-- > 0;) {
+    for (size_t j = b.size(); j-- > 0;) {
+      table[i][j] = a[i].content == b[j].content ? table[i + 1][j + 1] + 1
+                                                 : std::max(table[i + 1][j], table[i][j + 1]);
+    }
+  }
+  return table[0][0];
+}
+
+// On random sequences of few contents the steps take one whole to the other, and the pairs
+// of equal content are as many as a longest common subsequence has: what a pair within a
+// differing stretch pairs is never equal, or the subsequence would be longer.
+TEST(LineUp, PairsAsManyEqualsAsALongestCommonSubsequence) {
+  std::mt19937 random(28);
+  for (int round = 0; round < 3000; ++round) {
+    const uint32_t contents = 2 + random() % 5;
+    std::vector<Fingerprint> sides[2];
+    for (std::vector<Fingerprint>& side : sides) {
+      const size_t length = random() % 40;
+      for (size_t i = 0; i < length; ++i) {
+        side.push_back(Document(random() % contents, random() % 3));
+      }
+    }
+    size_t e = 0, a = 0, equal = 0;
+    for (const Step& step : Lined(sides[0], sides[1])) {
+      for (size_t i = 0; i < step.count; ++i) {
+        if (step.kind == Kind::kPaired) equal += sides[0][e].content == sides[1][a].content;
+        e += step.kind != Kind::kAdded;
+        a += step.kind != Kind::kRemoved;
+      }
+    }
+    ASSERT_EQ(e, sides[0].size()) << "round " << round;
+    ASSERT_EQ(a, sides[1].size()) << "round " << round;
+    ASSERT_EQ(equal, CommonLength(sides[0], sides[1])) << "round " << round;
   }
 }
 
