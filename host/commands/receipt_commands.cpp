@@ -105,7 +105,9 @@ std::optional<CommandError> ParseRequest(const std::vector<std::string>& words,
 std::optional<ReadError> ReadDocuments(const std::string& path, const DocumentSink& sink,
                                        DocumentCount& count) {
   if (IsDocumentFile(path)) return ReadDocumentFile(path, sink, count);
-  if (auto error = ReadLogRecords(path, CheckedRecords(sink, count))) return error;
+  StreamOptions options;
+  options.passOverTooLarge = true;  // a record too large is its finding, then the next
+  if (auto error = ReadLogRecords(path, CheckedRecords(sink, count), options)) return error;
   if (count.NoLog()) return ReadError{path + " holds no log records"};
   return std::nullopt;
 }
@@ -142,6 +144,7 @@ int ShowReceipts(const ReceiptsRequest& request, std::ostream& out, std::ostream
     FollowOptions options;
     std::ostream& notes = request.json ? err : out;  // the JSON lines stay JSON
     options.note = [&notes](const std::string& note) { notes << note << "\n"; };
+    options.passOverTooLarge = true;
     LogFollower follower(request.path, options, CheckedRecords(print, tally.count));
     return FollowUntilInterrupted(follower, out, err);
   }

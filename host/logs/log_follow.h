@@ -20,6 +20,7 @@ struct FollowOptions {
   // from its start), without a line end. Lines begin with "-- ".
   std::function<void(const std::string& note)> note;
   size_t largestRecord = kLargestRecordBytes;
+  bool passOverTooLarge = false;  // as StreamOptions has it
 };
 
 // Follows one log, a look at a time, handing each record to a sink once it is whole and

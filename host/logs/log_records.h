@@ -13,6 +13,9 @@ namespace orvane::host {
 struct LogRecord {
   std::string header;                      // UTF-8; empty for text before the first header
   std::vector<std::string> documentLines;  // UTF-8; none for a header-only record
+  // Not empty: the record was too large to hold and comes without its lines; why, and where
+  // it starts ("too large to hold (...), from byte N").
+  std::string refused;
 };
 
 // A header is a line of 15 hyphens, a title and 17 hyphens; the lines up to the next header

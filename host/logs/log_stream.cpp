@@ -20,9 +20,11 @@ constexpr size_t kChunk = 64 * 1024;
 constexpr size_t kLongestHeader = 64 * 1024;
 constexpr size_t kMiB = size_t{1} << 20;
 
-// What holding a line of the log takes: a byte of Windows-1251 takes up to 3 in UTF-8, and
-// the line a string of its own.
-size_t HoldingCost(size_t lineLength) { return lineLength * 3 + sizeof(std::string); }
+// What a line of the log counts toward its record's limit: its bytes with the CR LF, and at
+// least what holding a line takes, a string of its own, on every build alike.
+constexpr size_t kLeastLineCost = 32;
+static_assert(sizeof(std::string) <= kLeastLineCost);
+size_t LineCost(size_t lineLength) { return std::max(lineLength + kLineEnd.size(), kLeastLineCost); }
 
 // A parser's error said of the file.
 std::optional<ReadError> Qualified(const std::string& path, std::optional<ReadError> error) {
@@ -112,37 +114,26 @@ LastHeaders FindLastHeaders(std::ifstream& file, uint64_t size, size_t wanted) {
 
 }  // namespace
 
-RecordParser::RecordParser(RecordSink sink, size_t largestRecord)
-    : sink_(std::move(sink)), largestRecord_(largestRecord) {}
+RecordParser::RecordParser(RecordSink sink, size_t largestRecord, bool passOverTooLarge)
+    : sink_(std::move(sink)), largestRecord_(largestRecord), passOverTooLarge_(passOverTooLarge) {}
 
 std::optional<ReadError> RecordParser::Feed(std::string_view bytes) {
   try {
     while (!bytes.empty() && !stopped_) {
       // A CR LF split between two pieces.
-      if (!openLine_.empty() && openLine_.back() == '\r' && bytes.front() == '\n') {
+      if (openLength_ > 0 && openLine_.back() == '\r' && bytes.front() == '\n') {
         openLine_.pop_back();
+        --openLength_;
         bytes.remove_prefix(1);
-        if (auto error = TakeLine(openLine_)) return error;
-        openLine_.clear();
+        if (auto error = TakeOpenLine({})) return error;
         continue;
       }
       const size_t end = bytes.find(kLineEnd);
-      if (end == std::string_view::npos) {
-        if (recordBytes_ + HoldingCost(openLine_.size() + bytes.size()) > largestRecord_) {
-          return TooLarge();
-        }
-        openLine_ += bytes;
-        return std::nullopt;
+      if (end == std::string_view::npos) return HoldOpen(bytes);
+      const std::string_view line = bytes.substr(0, end);
+      if (auto error = openLength_ == 0 ? TakeLine(line, line.size()) : TakeOpenLine(line)) {
+        return error;
       }
-      std::optional<ReadError> error;
-      if (openLine_.empty()) {
-        error = TakeLine(bytes.substr(0, end));
-      } else {
-        openLine_ += bytes.substr(0, end);
-        error = TakeLine(openLine_);
-        openLine_.clear();
-      }
-      if (error) return error;
       bytes.remove_prefix(end + kLineEnd.size());
     }
     return std::nullopt;
@@ -153,10 +144,9 @@ std::optional<ReadError> RecordParser::Feed(std::string_view bytes) {
 
 std::optional<ReadError> RecordParser::Finish(bool takeUnendedLine) {
   try {
-    if (!openLine_.empty()) {
+    if (openLength_ > 0) {
       if (!takeUnendedLine) return std::nullopt;
-      if (auto error = TakeLine(openLine_)) return error;
-      openLine_.clear();
+      if (auto error = TakeOpenLine({})) return error;
     }
     return Deliver();
   } catch (const std::bad_alloc&) {
@@ -164,21 +154,52 @@ std::optional<ReadError> RecordParser::Finish(bool takeUnendedLine) {
   }
 }
 
-std::optional<ReadError> RecordParser::TakeLine(std::string_view line) {
+// The start of a line whose CR LF has not come. Passing over a record, only what could still
+// be a header is kept; of a longer line its last byte, which may be the CR of a CR LF split
+// between pieces.
+std::optional<ReadError> RecordParser::HoldOpen(std::string_view bytes) {
+  openLength_ += bytes.size();
+  if (!passingOver_ && recordBytes_ + LineCost(openLength_) > largestRecord_) {
+    if (auto error = Refuse()) return error;
+  }
+  if (!passingOver_ || openLength_ <= kLongestHeader) {
+    openLine_ += bytes;
+  } else {
+    openLine_ = std::string(1, bytes.back());
+  }
+  return std::nullopt;
+}
+
+// The open line, ended by `end`, the bytes before its CR LF in the latest piece.
+std::optional<ReadError> RecordParser::TakeOpenLine(std::string_view end) {
+  const size_t length = openLength_ + end.size();
+  const bool kept = openLine_.size() == openLength_ && (!passingOver_ || length <= kLongestHeader);
+  if (kept) openLine_ += end;
+  std::optional<ReadError> error = TakeLine(kept ? std::string_view(openLine_) : "", length);
+  openLine_.clear();
+  openLength_ = 0;
+  return error;
+}
+
+// A line of `length` bytes; `line` holds them all unless it is passed over, too long to be a
+// header.
+std::optional<ReadError> RecordParser::TakeLine(std::string_view line, size_t length) {
   const uint64_t lineStart = fed_;
-  fed_ += line.size() + kLineEnd.size();
-  if (IsHeaderLine(line)) {
+  fed_ += length + kLineEnd.size();
+  if (line.size() == length && IsHeaderLine(line)) {
     if (auto error = Deliver()) return error;
     if (stopped_) return std::nullopt;
     record_.header = Windows1251ToUtf8(line);
     ++recordsNumbered_;
+  } else if (passingOver_) {
+    return std::nullopt;
   } else {
     record_.documentLines.push_back(Windows1251ToUtf8(line));
   }
   if (!haveRecord_) recordStart_ = lineStart;
   haveRecord_ = true;
-  recordBytes_ += HoldingCost(line.size());
-  if (recordBytes_ > largestRecord_) return TooLarge();
+  recordBytes_ += LineCost(length);
+  if (recordBytes_ > largestRecord_) return Refuse();
   return std::nullopt;
 }
 
@@ -193,15 +214,30 @@ std::optional<ReadError> RecordParser::Deliver() {
   }
   record_ = LogRecord{};
   haveRecord_ = false;
+  passingOver_ = false;
   recordBytes_ = 0;
   stopped_ = !goOn;
   return std::nullopt;
 }
 
-ReadError RecordParser::TooLarge() const {
-  return {RecordName() + " is too large to hold (more than " +
-          std::to_string(largestRecord_ / kMiB) + " MiB)"};
+// A record grown too large: an error, or, passing over, the record without its lines. Text
+// before the first header is no record to pass over: a file that is no log ends there.
+std::optional<ReadError> RecordParser::Refuse() {
+  if (!passOverTooLarge_ || !haveRecord_ || record_.header.empty()) return TooLarge();
+  record_.refused = TooLargeWhy() + ", from byte " + std::to_string(recordStart_);
+  std::vector<std::string>().swap(record_.documentLines);
+  passingOver_ = true;
+  return std::nullopt;
 }
+
+std::string RecordParser::TooLargeWhy() const {
+  const std::string mebibytes =
+      largestRecord_ % kMiB == 0 ? ", " + std::to_string(largestRecord_ / kMiB) + " MiB" : "";
+  return "too large to hold (more than " + std::to_string(largestRecord_) +
+         " bytes of the log" + mebibytes + ")";
+}
+
+ReadError RecordParser::TooLarge() const { return {RecordName() + " is " + TooLargeWhy()}; }
 
 ReadError RecordParser::MemoryShort() const {
   return {RecordName() + " is too large to hold: the memory ran out"};
@@ -224,7 +260,7 @@ std::optional<ReadError> ReadLogRecords(const std::string& path, const RecordSin
   if (options.from > 0 && !file.seekg(static_cast<std::streamoff>(options.from))) {
     return CannotRead(path, "cannot go to byte " + std::to_string(options.from));
   }
-  RecordParser parser(sink, options.largestRecord);
+  RecordParser parser(sink, options.largestRecord, options.passOverTooLarge);
   return FeedToEnd(path, file, parser);
 }
 

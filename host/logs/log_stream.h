@@ -17,19 +17,25 @@ namespace orvane::host {
 // header comes with 0). Returns false to stop the reading, e.g. when the output fails.
 using RecordSink = std::function<bool(const LogRecord& record, size_t number)>;
 
-// A record that would take more than this to hold (its text in UTF-8, up to three bytes for a
-// byte of the log) is refused rather than held: the component's documents are far smaller,
-// and a file that is no log (/dev/zero) must not take all memory.
-constexpr size_t kLargestRecordBytes = size_t{64} << 20;
+// A record of more than this many bytes of the log (its lines with their CR LF, each line
+// counting at least 32, what holding a line takes) is refused rather than held: the
+// component's documents are far smaller, and a file that is no log (/dev/zero) must not take
+// all memory. Held, a record takes up to three times its bytes (UTF-8 for Windows-1251).
+constexpr size_t kLargestRecordBytes = size_t{32} << 20;
 
 struct StreamOptions {
   uint64_t from = 0;  // the offset to start at, the start of a record: what came before is not read
   size_t largestRecord = kLargestRecordBytes;
+  // A record too large to hold comes to the sink without its lines, LogRecord::refused saying
+  // why, and the reading goes on at the next header. Otherwise, and always for text before
+  // the first header, it ends the reading with a ReadError.
+  bool passOverTooLarge = false;
 };
 
 // Reads the log at a UTF-8 path from `options.from` to its end, handing each record to the
 // sink once the next header (or the end) has come. A record too large to hold is a ReadError
-// that names it; so is a file that cannot be read. Stopping through the sink is no error.
+// that names it, or passed over (options.passOverTooLarge); a file that cannot be read is a
+// ReadError. Stopping through the sink is no error.
 std::optional<ReadError> ReadLogRecords(const std::string& path, const RecordSink& sink,
                                         const StreamOptions& options = {});
 
@@ -45,7 +51,7 @@ std::optional<ReadError> ReadLastLogRecords(const std::string& path, size_t coun
 // whole, or when the owner says the log ends.
 class RecordParser {
  public:
-  RecordParser(RecordSink sink, size_t largestRecord);
+  RecordParser(RecordSink sink, size_t largestRecord, bool passOverTooLarge = false);
 
   // The next bytes of the log. An error for a record that grows too large to hold.
   std::optional<ReadError> Feed(std::string_view bytes);
@@ -58,20 +64,27 @@ class RecordParser {
   size_t recordsNumbered() const { return recordsNumbered_; }
 
  private:
-  std::optional<ReadError> TakeLine(std::string_view line);
+  std::optional<ReadError> HoldOpen(std::string_view bytes);
+  std::optional<ReadError> TakeOpenLine(std::string_view end);
+  std::optional<ReadError> TakeLine(std::string_view line, size_t length);
   std::optional<ReadError> Deliver();
+  std::optional<ReadError> Refuse();
+  std::string TooLargeWhy() const;
   ReadError TooLarge() const;
   ReadError MemoryShort() const;
   std::string RecordName() const;
 
   RecordSink sink_;
   size_t largestRecord_;
+  bool passOverTooLarge_;
+  bool passingOver_ = false;  // the record is too large: its lines are dropped as they come
   LogRecord record_;
   bool haveRecord_ = false;
   size_t recordBytes_ = 0;    // the log's bytes of the record being read, its open line too
   uint64_t recordStart_ = 0;  // where in the bytes fed the record being read starts
   uint64_t fed_ = 0;          // how many bytes have been fed
-  std::string openLine_;      // a line whose CR LF has not come yet
+  std::string openLine_;      // a line whose CR LF has not come yet (passing over: its start)
+  size_t openLength_ = 0;     // the open line's bytes, those dropped too
   size_t recordsNumbered_ = 0;
   bool stopped_ = false;
 };

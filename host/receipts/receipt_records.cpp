@@ -5,6 +5,7 @@
 
 #include "host/logs/files.h"
 #include "host/logs/log_records.h"
+#include "host/logs/visible_text.h"
 #include "unicode/utf.h"
 
 namespace orvane::host {
@@ -39,6 +40,42 @@ bool EndsWithIgnoringCase(const std::string& text, std::string_view end) {
          });
 }
 
+// A record whose document cannot be checked, as a document with that one finding.
+CheckedDocument Unchecked(DocumentKind kind, Rule rule, std::string text) {
+  CheckedDocument checked;
+  checked.kind = kind;
+  checked.findings.push_back({rule, 0, "", std::move(text)});
+  return checked;
+}
+
+CheckedDocument TooLargeToCheck(const LogRecord& record, DocumentKind kind) {
+  return Unchecked(kind, Rule::kRecordHeld,
+                   record.refused +
+                       ": its document is not checked; the component's documents are far "
+                       "smaller, so look for what wrote this much into the log (a file "
+                       "appended to it, or a document run on past its end)");
+}
+
+// Lines under the header of an operation that carries no document: most likely the rest of
+// a document whose text holds a line that looks like a header, which the log cannot tell
+// from one.
+CheckedDocument LinesWithoutDocument(const LogRecord& record, size_t lastDocument) {
+  const std::string lines = std::to_string(record.documentLines.size()) +
+                            (record.documentLines.size() == 1 ? " line" : " lines");
+  const std::string owner =
+      lastDocument > 0 ? "the rest of record " + std::to_string(lastDocument) + "'s document"
+                       : "the rest of a document";
+  return Unchecked(DocumentKind::kReceipt, Rule::kLinesWithoutDocument,
+                   lines + " under the header of \"" + VisibleText(HeaderTitle(record.header)) +
+                       "\", an operation that carries no document: most likely " + owner +
+                       ", split where a text value holds a line like a header; keep such "
+                       "lines (15 hyphens, a title, 17 hyphens) out of the document's values");
+}
+
+bool AllEmpty(const std::vector<std::string>& lines) {
+  return std::all_of(lines.begin(), lines.end(), [](const std::string& l) { return l.empty(); });
+}
+
 }  // namespace
 
 std::optional<DocumentKind> DocumentKindOf(const LogRecord& record) {
@@ -48,7 +85,8 @@ std::optional<DocumentKind> DocumentKindOf(const LogRecord& record) {
 }
 
 RecordSink CheckedRecords(DocumentSink sink, DocumentCount& count) {
-  return [sink = std::move(sink), &count](const LogRecord& record, size_t number) {
+  return [sink = std::move(sink), &count, lastDocument = size_t{0}](const LogRecord& record,
+                                                                    size_t number) mutable {
     if (number == 0) {  // text before the first record belongs to no operation
       count.textOutsideRecords = true;
       return true;
@@ -56,9 +94,21 @@ RecordSink CheckedRecords(DocumentSink sink, DocumentCount& count) {
     const DocumentOperation* operation = OperationOf(record.header);
     if (operation == nullptr) {
       ++count.withoutDocument;
-      return true;
+      if (!record.refused.empty()) {
+        return sink(TooLargeToCheck(record, DocumentKind::kReceipt), number,
+                    HeaderTitle(record.header));
+      }
+      if (AllEmpty(record.documentLines)) {
+        lastDocument = 0;  // lines after this record are no longer the document's
+        return true;
+      }
+      return sink(LinesWithoutDocument(record, lastDocument), number, HeaderTitle(record.header));
     }
     ++count.documents;
+    lastDocument = number;
+    if (!record.refused.empty()) {
+      return sink(TooLargeToCheck(record, operation->kind), number, operation->method);
+    }
     return sink(CheckDocument(DocumentText(record), operation->kind), number, operation->method);
   };
 }

@@ -189,6 +189,56 @@ JSON_LOG = receipt_log(
     ("Печать текста", '<Document><Positions><TextString Text="a&#10;b"/><Barcode Type="QR"'
                       ' ValueBase64="MTIz"/></Positions></Document>'),
     (SALE, "Итого 45,00"), ("Закрытие смены", None))
+# A receipt whose text value holds a line like a header: the log splits it in two, and the
+# second part comes under the header of an operation that carries no document.
+SPLIT_LOG = receipt_log(
+    ("Открытие смены", None),
+    (SALE, package('Cash="45"').replace(
+        "</Positions>", '<TextString Text="Акция:\n' + "-" * 15 + "Скидка 10%" + "-" * 17
+        + '\nдо пятницы"/>\n</Positions>')),
+    ("Закрытие смены", None))
+CORRECTION = "Фискализация чека коррекции"
+BREAD = 'Name="Хлеб ржаной" Quantity="1" PriceWithDiscount="45" AmountWithDiscount="45"'
+# Faults a register refuses, each in a log of its own: check exits 1 naming the attribute.
+REFUSED = [
+    ("a position without PaymentMethod", SALE,
+     package('Cash="45"').replace(' PaymentMethod="4"', ""), r", position 1, PaymentMethod: missing"),
+    ("a position with an empty Name", SALE,
+     package('Cash="45"').replace('Name="Хлеб ржаной"', 'Name=""'), r", position 1, Name: empty"),
+    ("a correction without CorrectionData", CORRECTION, package('Cash="45"'),
+     r", CorrectionData: missing"),
+    ('a correction of Type="7"', CORRECTION,
+     correction(package('Cash="45"'), 'Type="7" Date="2025-01-15T00:00:00"'),
+     r', CorrectionData.Type: "7" is not 0'),
+    ('a correction dated "15.01.2025"', CORRECTION,
+     correction(package('Cash="45"'), 'Type="0" Date="15.01.2025"'),
+     r", CorrectionData.Date: .*; write 2025-01-15T00:00:00"),
+    ('TaxationSystem="ОСН"', SALE, package('Cash="45"').replace('TaxationSystem="0"',
+                                                               'TaxationSystem="ОСН"'),
+     r', TaxationSystem: "ОСН" is not 0 general'),
+    ('TaxationSystem="9"', SALE, package('Cash="45"').replace('TaxationSystem="0"',
+                                                             'TaxationSystem="9"'),
+     r', TaxationSystem: "9" is not'),
+    ("a CashierName of a no-break space", SALE, package('Cash="45"', ' CashierName="\u00a0"'),
+     r", CashierName: empty"),
+]
+# What no register is known to refuse: check exits 0, with at most a warning.
+PASSED = [
+    ("a quantity of 7 decimals", package('Cash="45"').replace('Quantity="1"',
+                                                             'Quantity="1.0000001"'),
+     r"^record 1, position 1, Quantity: 1.0000001 has 7 decimals.*\[warning\]\n"),
+    ("a negative DiscountAmount", package('Cash="45"').replace(
+        'VATRate="10"', 'VATRate="10" DiscountAmount="-5"'),
+     r"^record 1, position 1, DiscountAmount: -5 is negative.*\[warning\]\n"),
+    ("a negative VATAmount", package('Cash="45"').replace(
+        'VATRate="10"', 'VATRate="10" VATAmount="-4.09"'),
+     r"^record 1, position 1, VATAmount: -4.09 is negative.*\[warning\]\n"),
+    ("100.00 among 7 at 14.29", package('Cash="100"').replace(
+        BREAD, 'Name="Йогурт" Quantity="7" PriceWithDiscount="14.29" AmountWithDiscount="100"'),
+     r"^documents read: 1, errors: 0, warnings: 0"),
+    ("&#000000065; in a name", package('Cash="45"').replace(
+        'Name="Хлеб ржаной"', 'Name="&#000000065;"'), r"^documents read: 1, errors: 0, warnings: 0"),
+]
 JSON_KEYS = ["record", "operation", "kind", "receipt", "correction", "lines", "barcodes",
              "totals", "findings"]
 
@@ -238,6 +288,10 @@ FIXTURES = {
     "sound.log": SOUND_LOG,
     "warned.log": WARNED_LOG,
     "json.log": JSON_LOG,
+    "split.log": SPLIT_LOG,
+    **{f"refused-{n}.log": receipt_log((title, document))
+       for n, (_, title, document, _) in enumerate(REFUSED)},
+    **{f"passed-{n}.log": receipt_log((SALE, document)) for n, (_, document, _) in enumerate(PASSED)},
     "receipt.xml": ("\ufeff" + package('Cash="100"')).encode("utf-8"),
 }
 
@@ -286,10 +340,16 @@ LARGE_LOG_RECORDS = 1 << 18
 LARGE_RECORD = header("Печать текста") + CRLF + "Строка чека".encode("cp1251") * 16 + CRLF
 
 
+# A receipt, one over the record limit (a line of 33 MiB in it), and an underpaid receipt.
+OVERSIZED_FROM = len(receipt_log((SALE, package('Cash="45"'))))
+
+
 def large_fixtures():
     return {
         "large.log": LARGE_RECORD * LARGE_LOG_RECORDS,
         "huge-record.log": LARGE_RECORD + header("Печать текста") + CRLF + b"x" * (20 << 20) + CRLF,
+        "oversized.log": receipt_log((SALE, package('Cash="45"'))) + header(SALE) + CRLF
+        + b"<" * (33 << 20) + CRLF + receipt_log((SALE, package('Cash="40"'))),
     }
 
 
@@ -420,16 +480,26 @@ CASES = {
          {"limit": MEMORY_LIMIT_MIB}),
         ("/dev/zero is refused, not held", ["log", "/dev/zero"], 1, "",
          [r"^orvane-host: cannot read /dev/zero: the text before the first record \(from byte 0\)"
-          r" is too large to hold(: the memory ran out| \(more than 64 MiB\))\n$"], {},
+          r" is too large to hold(: the memory ran out| \(more than 33554432 bytes of the log,"
+          r" 32 MiB\))\n$"], {},
          {"limit": MEMORY_LIMIT_MIB}),
         ("/dev/zero without a limit: refused at the largest record", ["log", "/dev/zero"], 1, "",
          [r"^orvane-host: cannot read /dev/zero: the text before the first record \(from byte 0\)"
-          r" is too large to hold \(more than 64 MiB\)\n$"]),
+          r" is too large to hold \(more than 33554432 bytes of the log, 32 MiB\)\n$"]),
         ("a record the memory cannot hold is refused by its number",
          ["log", "{dir}/huge-record.log"], 1, [r"^record 1: "],
          [rf"^orvane-host: cannot read .*huge-record.log: "
           rf"record 2 \(from byte {len(LARGE_RECORD)}\)"
           r" is too large to hold: the memory ran out\n$"], {}, {"limit": MEMORY_LIMIT_MIB}),
+        ("check: a record over the limit is its error, the next is still checked",
+         ["check", "{dir}/oversized.log"], 1,
+         "record 2: too large to hold (more than 33554432 bytes of the log, 32 MiB), from byte "
+         f"{OVERSIZED_FROM}: its document is not checked; the "
+         "component's documents are far smaller, so look for what wrote this much into the log "
+         "(a file appended to it, or a document run on past its end)\n"
+         "record 3, Payments: 40.00 in all is short of the total 45.00 (by 5.00)\n"
+         "documents read: 3, errors: 2, warnings: 0, records without a document: 0\n", [], {},
+         {"limit": 160}),
         # Each of its records is a text that is no XML: one finding a record, in flat memory.
         ("check streams it too", ["check", "{dir}/large.log"], 1, "", [], {},
          {"limit": MEMORY_LIMIT_MIB, "stdout": os.devnull}),
@@ -452,6 +522,23 @@ CASES = {
           r"record 2: not XML \(</Receipt> closes <Item> at line 1, column 28\)\n"
           r"record 3: not XML \(no root element at line 1, column 1\)\n"
           r"documents read: 3, errors: 3, warnings: 0, records without a document: 1\n$"], []),
+        ("a line like a header in a text value: its lines are a finding, never counted silently",
+         ["check", "{dir}/split.log"], 1,
+         "record 2: not XML (the document ends inside a value at line 6, column 25)\n"
+         'record 3: 4 lines under the header of "Скидка 10%", an operation that carries no '
+         "document: most likely the rest of record 2's document, split where a text value holds"
+         " a line like a header; keep such lines (15 hyphens, a title, 17 hyphens) out of the "
+         "document's values [warning]\n"
+         "documents read: 1, errors: 1, warnings: 1, records without a document: 3\n", []),
+    ] + [
+        (f"check exits 1 on {what}", ["check", f"{{dir}}/refused-{n}.log"], 1,
+         [r"^record 1" + names + r"[^\n]*\ndocuments read: 1, errors: [1-9]"], [])
+        for n, (what, _, _, names) in enumerate(REFUSED)
+    ] + [
+        (f"check exits 0 on {what}", ["check", f"{{dir}}/passed-{n}.log"], 0,
+         [shown, r"(^|\n)documents read: 1, errors: 0, warnings: [01],"], [])
+        for n, (what, _, shown) in enumerate(PASSED)
+    ] + [
         ("a document saved on its own", ["check", "{dir}/receipt.xml"], 0,
          "documents read: 1, errors: 0, warnings: 0, records without a document: 0\n", []),
         ("receipts shows each slip and its findings", ["receipts", "{dir}/receipts.log"], 0,

@@ -130,9 +130,57 @@ TEST_F(LogFileTest, ARecordTooLargeToHoldIsRefusedByItsNumberAndWhereItStarts) {
     ASSERT_TRUE(error);
     EXPECT_EQ(error->message, "cannot read " + path_.u8string() + ": record 2 (from byte " +
                                   std::to_string(first.size()) +
-                                  ") is too large to hold (more than 1 MiB)");
+                                  ") is too large to hold (more than 1048576 bytes of the log, "
+                                  "1 MiB)");
     EXPECT_EQ(handed, 1u);
   }
+}
+
+// Passed over, a record too large comes without its lines and saying why, and the records
+// after it come whole, whatever pieces the bytes arrive in: a CR LF split between pieces
+// inside a line too long to keep still ends it.
+TEST(RecordParserTest, ARecordTooLargeIsPassedOverToTheNextHeader) {
+  const std::string first = Header("Open") + "\r\nshort\r\n";
+  const size_t limit = 1 << 16;
+  const std::string big = std::string(limit, 'x');
+  std::string emptyLines;
+  for (size_t i = 0; i < limit / sizeof(std::string); ++i) emptyLines += "\r\n";
+  const std::string after = Header("Close") + "\r\nlast\r\n";
+  const std::string logs[] = {
+      first + Header("Text") + "\r\n" + big + "\r\n" + after,
+      first + Header("Text") + "\r\n" + big + "\r\n" + big + big + "\r\n" + after,
+      first + Header("Text") + "\r\n" + emptyLines + after,
+  };
+  const std::string refused = "too large to hold (more than 65536 bytes of the log), from byte " +
+                              std::to_string(first.size());
+  for (const std::string& log : logs) {
+    for (const size_t piece : {size_t{1} << 20, size_t{4096}, size_t{7}}) {
+      std::vector<std::string> handed;
+      RecordParser parser(
+          [&handed](const LogRecord& record, size_t number) {
+            handed.push_back(std::to_string(number) + " " + record.header + " " +
+                             std::to_string(record.documentLines.size()) + " " + record.refused);
+            return true;
+          },
+          limit, true);
+      for (size_t at = 0; at < log.size(); at += piece) {
+        ASSERT_FALSE(parser.Feed(std::string_view(log).substr(at, piece)));
+      }
+      ASSERT_FALSE(parser.Finish(true));
+      EXPECT_EQ(handed, (std::vector<std::string>{"1 " + Header("Open") + " 1 ",
+                                                  "2 " + Header("Text") + " 0 " + refused,
+                                                  "3 " + Header("Close") + " 1 "}))
+          << "pieces of " << piece;
+    }
+  }
+}
+
+TEST(RecordParserTest, TextBeforeTheFirstHeaderTooLargeEndsTheReadingEvenPassingOver) {
+  RecordParser parser([](const LogRecord&, size_t) { return true; }, 1 << 16, true);
+  const auto error = parser.Feed(std::string(1 << 17, '\0'));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->message, "the text before the first record (from byte 0) is too large to "
+                            "hold (more than 65536 bytes of the log)");
 }
 
 TEST_F(LogFileTest, ASinkThatStopsEndsTheReadingWithoutAnError) {
