@@ -63,6 +63,9 @@ ShownValue Shown(const ComparedAttribute* attribute, std::string_view element = 
   return {attribute->value, !attribute->number && words.empty(), words};
 }
 
+// What the tool says of a document or an element, shown as it is.
+ShownValue Plain(std::string text) { return {std::move(text), false, {}}; }
+
 std::string ShownText(const ShownValue& shown) {
   if (!shown.value) return std::string(kAbsent);
   const std::string text = shown.quoted ? "\"" + *shown.value + "\"" : *shown.value;
@@ -285,12 +288,14 @@ std::vector<Difference> CompareDocuments(const ComparedDocument& expected,
   Differences out;
   if (!expected.problem.empty() || !actual.problem.empty()) {
     if (expected.problem.empty() || actual.problem.empty() || expected.text != actual.text) {
-      Changed({}, "document", {DocumentSummary(expected)}, {DocumentSummary(actual)}, out);
+      Changed({}, "document", Plain(DocumentSummary(expected)), Plain(DocumentSummary(actual)),
+              out);
     }
     return out;
   }
   if (expected.root.name != actual.root.name) {
-    Changed({}, "root", {"<" + expected.root.name + ">"}, {"<" + actual.root.name + ">"}, out);
+    Changed({}, "root", Plain("<" + expected.root.name + ">"), Plain("<" + actual.root.name + ">"),
+            out);
     return out;
   }
   CompareElements(expected.root, actual.root, {}, out);
