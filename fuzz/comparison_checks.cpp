@@ -29,8 +29,10 @@ bool Shows(std::string_view line) { return VisibleText(line) == line; }
 std::string DifferenceProblem(const ComparedDocument& expected, const ComparedDocument& actual) {
   const DocumentPair pair{1, expected.kind, "record 1", "record 2"};
   for (const Difference& difference : CompareDocuments(expected, actual)) {
-    if (!Shows(DifferenceLine(pair, difference))) return "a difference line that does not show as it is";
-    if (!Shows(DifferenceJson(pair, difference))) return "a JSON object that does not show as it is";
+    if (!Shows(DifferenceLine(pair, difference)))
+      return "a difference line that does not show as it is";
+    if (!Shows(DifferenceJson(pair, difference)))
+      return "a JSON object that does not show as it is";
   }
   if (!Shows(DocumentSummary(actual))) return "a summary that does not show as it is";
   return {};

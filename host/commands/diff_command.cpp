@@ -18,8 +18,7 @@ struct DiffRequest {
   bool json = false;
 };
 
-std::optional<CommandError> ParseDiff(const std::vector<std::string>& words,
-                                      DiffRequest& request) {
+std::optional<CommandError> ParseDiff(const std::vector<std::string>& words, DiffRequest& request) {
   const auto usage = [](const std::string& why) {
     return CommandError{kExitUsage, why + " (see orvane-host diff --help)"};
   };

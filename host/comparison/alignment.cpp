@@ -68,8 +68,8 @@ class Differ {
   // `reach` at `at`.
   ptrdiff_t Reach(std::vector<ptrdiff_t>& reach, ptrdiff_t at, ptrdiff_t k, ptrdiff_t d,
                   bool backward, const Box& box) const {
-    ptrdiff_t x = (k == -d || (k != d && reach[at - 1] < reach[at + 1])) ? reach[at + 1]
-                                                                         : reach[at - 1] + 1;
+    ptrdiff_t x =
+        (k == -d || (k != d && reach[at - 1] < reach[at + 1])) ? reach[at + 1] : reach[at - 1] + 1;
     ptrdiff_t y = x - k;
     while (x < box.n1 && y < box.n2 &&
            (backward ? Equal(box.eEnd - 1 - x, box.aEnd - 1 - y)
@@ -84,10 +84,9 @@ class Differ {
   // ends at once; false when no way within the bound is found.
   bool Bisect(size_t eBegin, size_t eEnd, size_t aBegin, size_t aEnd, ptrdiff_t& splitX,
               ptrdiff_t& splitY) const {
-    const Box box{eBegin, eEnd, aBegin, aEnd, static_cast<ptrdiff_t>(eEnd - eBegin),
-                  static_cast<ptrdiff_t>(aEnd - aBegin)};
-    const ptrdiff_t n1 = box.n1;
-    const ptrdiff_t n2 = box.n2;
+    const auto n1 = static_cast<ptrdiff_t>(eEnd - eBegin);
+    const auto n2 = static_cast<ptrdiff_t>(aEnd - aBegin);
+    const Box box{eBegin, eEnd, aBegin, aEnd, n1, n2};
     const ptrdiff_t most = std::min((n1 + n2 + 1) / 2, kMostEditsSought);
     const ptrdiff_t offset = most;
     const ptrdiff_t length = 2 * most + 2;

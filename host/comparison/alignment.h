@@ -18,9 +18,7 @@ struct Fingerprint {
 
 constexpr int kKindShift = 30;
 
-inline uint32_t KindOf(const Fingerprint& fingerprint) {
-  return fingerprint.shape >> kKindShift;
-}
+inline uint32_t KindOf(const Fingerprint& fingerprint) { return fingerprint.shape >> kKindShift; }
 
 // A stretch of the lining up: `count` things of both sides paired, or `count` of the expected
 // side removed, or of the actual side added.

@@ -39,10 +39,9 @@ constexpr NumberAttribute kNumberAttributes[] = {
 constexpr std::string_view kPayments = "Payments";
 
 const NumberAttribute* NumberRow(std::string_view element, std::string_view attribute) {
-  const auto row = std::find_if(std::begin(kNumberAttributes), std::end(kNumberAttributes),
-                                [&](const NumberAttribute& r) {
-                                  return r.element == element && r.attribute == attribute;
-                                });
+  const auto row = std::find_if(
+      std::begin(kNumberAttributes), std::end(kNumberAttributes),
+      [&](const NumberAttribute& r) { return r.element == element && r.attribute == attribute; });
   return row == std::end(kNumberAttributes) ? nullptr : row;
 }
 
@@ -68,15 +67,17 @@ std::vector<ComparedAttribute> ComparedAttributes(const XmlPiece& piece,
   }
   if (piece.name == kPayments) {
     for (const NumberAttribute& row : kNumberAttributes) {
-      const bool written = std::any_of(attributes.begin(), attributes.end(),
-                                       [&](const ComparedAttribute& a) { return a.name == row.attribute; });
+      const bool written =
+          std::any_of(attributes.begin(), attributes.end(),
+                      [&](const ComparedAttribute& a) { return a.name == row.attribute; });
       if (row.element == kPayments && !written && !Ignored(ignored, row.attribute)) {
         attributes.push_back({std::string(row.attribute), row.format(0), true});
       }
     }
   }
-  std::stable_sort(attributes.begin(), attributes.end(),
-                   [](const ComparedAttribute& a, const ComparedAttribute& b) { return a.name < b.name; });
+  std::stable_sort(
+      attributes.begin(), attributes.end(),
+      [](const ComparedAttribute& a, const ComparedAttribute& b) { return a.name < b.name; });
   return attributes;
 }
 
@@ -169,9 +170,8 @@ uint32_t ContentOf(const ComparedElement& element) {
 }
 
 const ComparedAttribute* AttributeOf(const ComparedElement& element, std::string_view name) {
-  const auto attribute =
-      std::find_if(element.attributes.begin(), element.attributes.end(),
-                   [&](const ComparedAttribute& a) { return a.name == name; });
+  const auto attribute = std::find_if(element.attributes.begin(), element.attributes.end(),
+                                      [&](const ComparedAttribute& a) { return a.name == name; });
   return attribute == element.attributes.end() ? nullptr : &*attribute;
 }
 

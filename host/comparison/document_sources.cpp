@@ -136,8 +136,7 @@ std::optional<ReadError> ListFolder(const std::string& path, std::vector<Documen
 
 }  // namespace
 
-std::optional<ReadError> OpenSide(const std::string& path,
-                                  std::unique_ptr<DocumentSource>& side) {
+std::optional<ReadError> OpenSide(const std::string& path, std::unique_ptr<DocumentSource>& side) {
   std::error_code status;
   if (fs::is_directory(fs::u8path(path), status)) {
     std::vector<DocumentFile> files;

@@ -16,7 +16,7 @@ namespace orvane::host {
 struct SideDocument {
   std::string place;  // "record 7", or the file's name
   DocumentKind kind;
-  std::string text;   // UTF-8
+  std::string text;  // UTF-8
 };
 
 class DocumentSource {

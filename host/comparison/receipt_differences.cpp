@@ -114,9 +114,10 @@ std::vector<size_t> Ordinals(const std::vector<ComparedElement>& elements) {
   return ordinals;
 }
 
-void Changed(const std::string& where, const std::string& attribute, ShownValue from,
-             ShownValue to, Differences& out) {
-  out.push_back({Difference::Change::kChanged, where, attribute, std::move(from), std::move(to), {}});
+void Changed(const std::string& where, const std::string& attribute, ShownValue from, ShownValue to,
+             Differences& out) {
+  out.push_back(
+      {Difference::Change::kChanged, where, attribute, std::move(from), std::move(to), {}});
 }
 
 void AddedOrRemoved(Difference::Change change, const std::string& where, std::string summary,
@@ -125,9 +126,8 @@ void AddedOrRemoved(Difference::Change change, const std::string& where, std::st
 }
 
 // Both lists are in name order; a name written twice pairs in order.
-void CompareAttributes(const ComparedElement& expectedElement,
-                       const ComparedElement& actualElement, const std::string& where,
-                       Differences& out) {
+void CompareAttributes(const ComparedElement& expectedElement, const ComparedElement& actualElement,
+                       const std::string& where, Differences& out) {
   const std::vector<ComparedAttribute>& expected = expectedElement.attributes;
   const std::vector<ComparedAttribute>& actual = actualElement.attributes;
   const std::string_view element = expectedElement.name;
@@ -142,8 +142,8 @@ void CompareAttributes(const ComparedElement& expectedElement,
       ++a;
     } else {
       if (expected[e].value != actual[a].value || expected[e].number != actual[a].number) {
-        Changed(where, expected[e].name, Shown(&expected[e], element),
-                Shown(&actual[a], element), out);
+        Changed(where, expected[e].name, Shown(&expected[e], element), Shown(&actual[a], element),
+                out);
       }
       ++e;
       ++a;
@@ -331,9 +331,12 @@ std::string Places(const DocumentPair& pair) {
 
 std::string_view ChangeWord(Difference::Change change) {
   switch (change) {
-    case Difference::Change::kAdded: return "added";
-    case Difference::Change::kRemoved: return "removed";
-    case Difference::Change::kChanged: break;
+    case Difference::Change::kAdded:
+      return "added";
+    case Difference::Change::kRemoved:
+      return "removed";
+    case Difference::Change::kChanged:
+      break;
   }
   return "changed";
 }

@@ -32,7 +32,9 @@ class Side {
   }
 
   // The error of a second reading that does not give what the first gave.
-  ReadError Changed() const { return {std::string(name_) + ": " + path_ + " changed while it was compared"}; }
+  ReadError Changed() const {
+    return {std::string(name_) + ": " + path_ + " changed while it was compared"};
+  }
 
   size_t numbered() const { return numbered_; }
   std::vector<Fingerprint>& fingerprints() { return fingerprints_; }
@@ -169,7 +171,11 @@ class Walk {
     DocumentPair pair{side.numbered(), document.kind, {}, {}};
     (added ? pair.actual : pair.expected) = document.place;
     goOn = sink_(pair, {added ? Difference::Change::kAdded : Difference::Change::kRemoved,
-                        {}, {}, {}, {}, DocumentSummary(compared)});
+                        {},
+                        {},
+                        {},
+                        {},
+                        DocumentSummary(compared)});
     return std::nullopt;
   }
 
@@ -184,8 +190,8 @@ class Walk {
 }  // namespace
 
 std::string ComparisonCount::Summary() const {
-  return "receipts compared: " + std::to_string(compared) + ", changed: " +
-         std::to_string(changed) + ", added: " + std::to_string(added) +
+  return "receipts compared: " + std::to_string(compared) +
+         ", changed: " + std::to_string(changed) + ", added: " + std::to_string(added) +
          ", removed: " + std::to_string(removed);
 }
 

@@ -56,15 +56,23 @@ TEST(LineUp, CasesGiveTheirSteps) {
   const Case cases[] = {
       {"the same", {a, b, c}, {a, b, c}, {{Kind::kPaired, 3}}},
       {"both empty", {}, {}, {}},
-      {"one added in the middle", {a, b}, {a, added, b},
+      {"one added in the middle",
+       {a, b},
+       {a, added, b},
        {{Kind::kPaired, 1}, {Kind::kAdded, 1}, {Kind::kPaired, 1}}},
       {"one removed at the start", {a, b, c}, {b, c}, {{Kind::kRemoved, 1}, {Kind::kPaired, 2}}},
       {"one changed", {a, b}, {aChanged, b}, {{Kind::kPaired, 2}}},
-      {"one added before one changed: the shape pairs the changed one", {a, b}, {added, aChanged, b},
+      {"one added before one changed: the shape pairs the changed one",
+       {a, b},
+       {added, aChanged, b},
        {{Kind::kAdded, 1}, {Kind::kPaired, 2}}},
-      {"one changed, the next removed", {a, b, c}, {aChanged, c},
+      {"one changed, the next removed",
+       {a, b, c},
+       {aChanged, c},
        {{Kind::kPaired, 1}, {Kind::kRemoved, 1}, {Kind::kPaired, 1}}},
-      {"a receipt and a correction receipt are not paired", {a}, {correction},
+      {"a receipt and a correction receipt are not paired",
+       {a},
+       {correction},
        {{Kind::kRemoved, 1}, {Kind::kAdded, 1}}},
       {"all added", {}, {a, b}, {{Kind::kAdded, 2}}},
   };
@@ -117,8 +125,9 @@ TEST(LineUp, OneAddedAmongManyIsOneAdded) {
   std::vector<Fingerprint> expected = Distinct(200000);
   std::vector<Fingerprint> actual = expected;
   actual.insert(actual.begin() + 123456, Document(999999999, 7));
-  EXPECT_EQ(Lined(expected, actual),
-            (std::vector<Step>{{Kind::kPaired, 123456}, {Kind::kAdded, 1}, {Kind::kPaired, 76544}}));
+  EXPECT_EQ(
+      Lined(expected, actual),
+      (std::vector<Step>{{Kind::kPaired, 123456}, {Kind::kAdded, 1}, {Kind::kPaired, 76544}}));
 }
 
 // Scattered changes, each found where it is, among repeating documents.
@@ -126,15 +135,14 @@ TEST(LineUp, ScatteredChangesAmongRepeatingDocuments) {
   std::vector<Fingerprint> expected;
   for (uint32_t i = 0; i < 50000; ++i) expected.push_back(Document(i % 64, i % 64));
   std::vector<Fingerprint> actual = expected;
-  actual[1000].content = 5000;        // changed, same shape
-  actual.erase(actual.begin() + 30000);  // removed
+  actual[1000].content = 5000;                                  // changed, same shape
+  actual.erase(actual.begin() + 30000);                         // removed
   actual.insert(actual.begin() + 40000, Document(7000, 7000));  // added
-  EXPECT_EQ(Lined(expected, actual),
-            (std::vector<Step>{{Kind::kPaired, 30000},
-                               {Kind::kRemoved, 1},
-                               {Kind::kPaired, 10000},
-                               {Kind::kAdded, 1},
-                               {Kind::kPaired, 9999}}));
+  EXPECT_EQ(Lined(expected, actual), (std::vector<Step>{{Kind::kPaired, 30000},
+                                                        {Kind::kRemoved, 1},
+                                                        {Kind::kPaired, 10000},
+                                                        {Kind::kAdded, 1},
+                                                        {Kind::kPaired, 9999}}));
 }
 
 // Every document changed (a cashier renamed in each): no search through all the ways, the

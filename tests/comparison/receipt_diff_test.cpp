@@ -1,7 +1,5 @@
 // Pairs of runs and the exact lines of their differences: the same receipts written another
 // way give none, and each real change gives the lines that name it, once.
-#include "host/comparison/run_comparison.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/comparison/run_comparison.h"
 #include "host/logs/windows1251.h"
 #include "receipt_fixtures.h"
 
@@ -30,9 +29,7 @@ struct Record {
 };
 
 Record Sale(const std::string& document) { return {"Фискализация чека", document}; }
-Record Correction(const std::string& document) {
-  return {"Фискализация чека коррекции", document};
-}
+Record Correction(const std::string& document) { return {"Фискализация чека коррекции", document}; }
 const Record kShiftOpened{"Открытие смены", ""};
 
 // UTF-8 in Windows-1251, as the component writes its log.
@@ -70,7 +67,8 @@ class RunsCompared : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = fs::temp_directory_path() /
-              ("orvane-diff-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("orvane-diff-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(folder_);
     fs::create_directories(folder_);
   }
@@ -135,17 +133,18 @@ std::string Milk() { return Fiscal("Молоко 3,2%", "2", "89.9", "179.8", "1
 std::vector<Record> TenSales() {
   std::vector<Record> sales;
   for (int i = 1; i <= 10; ++i) {
-    sales.push_back(Sale(Package(kCashier, Fiscal("Товар " + std::to_string(i), "1", "10", "10", "20"),
-                                 "Cash=\"10\"")));
+    sales.push_back(Sale(Package(
+        kCashier, Fiscal("Товар " + std::to_string(i), "1", "10", "10", "20"), "Cash=\"10\"")));
   }
   return sales;
 }
 
 std::vector<Record> TenSalesWithOneMore() {
   std::vector<Record> sales = TenSales();
-  sales.insert(sales.begin() + 5,
-               Sale(Package(kCashier, kBread + Milk() + Fiscal("Сыр", "1", "1025.2", "1025.2", "10"),
-                            "Cash=\"1250\"")));
+  sales.insert(
+      sales.begin() + 5,
+      Sale(Package(kCashier, kBread + Milk() + Fiscal("Сыр", "1", "1025.2", "1025.2", "10"),
+                   "Cash=\"1250\"")));
   return sales;
 }
 
@@ -198,14 +197,14 @@ TEST_F(RunsCompared, PairsGiveTheirExactLines) {
         "receipts compared: 1, changed: 1, added: 0, removed: 0"}},
       {"a sale that became a return",
        {Sale(kSale)},
-       {Sale(Package(CashierWith("OperationType=\"1\"", "OperationType=\"2\""), kBread, "Cash=\"45\""))},
+       {Sale(Package(CashierWith("OperationType=\"1\"", "OperationType=\"2\""), kBread,
+                     "Cash=\"45\""))},
        {},
        {"receipt 1 (record 1), Parameters, OperationType: 1 (ПРИХОД) → 2 (ВОЗВРАТ ПРИХОДА)",
         "receipts compared: 1, changed: 1, added: 0, removed: 0"}},
       {"a full payment that became an advance",
        {Sale(kSale)},
-       {Sale(Package(kCashier,
-                     Fiscal("Хлеб ржаной", "1", "45", "45", "10", "PaymentMethod=\"3\""),
+       {Sale(Package(kCashier, Fiscal("Хлеб ржаной", "1", "45", "45", "10", "PaymentMethod=\"3\""),
                      "Cash=\"45\""))},
        {},
        {"receipt 1 (record 1), position 1, PaymentMethod: 4 (ПОЛНЫЙ РАСЧЕТ) → 3 (АВАНС)",
@@ -213,10 +212,10 @@ TEST_F(RunsCompared, PairsGiveTheirExactLines) {
       {"a changed attribute that is ignored",
        {Sale(kSale), Correction(WithCorrection(kSale))},
        {Sale(Package(CashierWith("Иванова А. А.", "Петрова Б. Б."), kBread, "Cash=\"45\"")),
-        Correction(WithCorrection(Package(CashierWith("Иванова А. А.", "Петрова Б. Б."),
-                                          kBread, "Cash=\"45\""),
-                                  "Type=\"0\" Number=\"12\" Description=\"Не пробит чек\" "
-                                  "Date=\"2026-12-25T09:30:00\""))},
+        Correction(WithCorrection(
+            Package(CashierWith("Иванова А. А.", "Петрова Б. Б."), kBread, "Cash=\"45\""),
+            "Type=\"0\" Number=\"12\" Description=\"Не пробит чек\" "
+            "Date=\"2026-12-25T09:30:00\""))},
        {"CashierName", "Date"},
        {"receipts compared: 2, changed: 0, added: 0, removed: 0"}},
       {"the same attribute not ignored",
@@ -256,14 +255,15 @@ TEST_F(RunsCompared, PairsGiveTheirExactLines) {
 
 // A change and an insertion side by side: the changed receipt stays paired with its own.
 TEST_F(RunsCompared, AChangedReceiptBesideAnAddedOneStaysPaired) {
-  const std::string cheese = Package(kCashier, Fiscal("Сыр", "1", "100", "100", "10"), "Cash=\"100\"");
-  EXPECT_EQ(Lines({Sale(kSale), Sale(cheese)},
-                  {Sale(Package(kCashier, Milk(), "Cash=\"179.8\"")),
-                   Sale(Package(kCashier, kBread, "Cash=\"50\"")), Sale(cheese)}),
-            (std::vector<std::string>{
-                "receipt 1 added (record 1): ПРИХОД, 1 position, ИТОГ 179.80",
-                "receipt 1 (record 1 → record 2), Payments, Cash: 45.00 → 50.00",
-                "receipts compared: 2, changed: 1, added: 1, removed: 0"}));
+  const std::string cheese =
+      Package(kCashier, Fiscal("Сыр", "1", "100", "100", "10"), "Cash=\"100\"");
+  EXPECT_EQ(
+      Lines({Sale(kSale), Sale(cheese)},
+            {Sale(Package(kCashier, Milk(), "Cash=\"179.8\"")),
+             Sale(Package(kCashier, kBread, "Cash=\"50\"")), Sale(cheese)}),
+      (std::vector<std::string>{"receipt 1 added (record 1): ПРИХОД, 1 position, ИТОГ 179.80",
+                                "receipt 1 (record 1 → record 2), Payments, Cash: 45.00 → 50.00",
+                                "receipts compared: 2, changed: 1, added: 1, removed: 0"}));
 }
 
 TEST_F(RunsCompared, ASideThatCannotBeReadIsNamed) {
@@ -281,8 +281,8 @@ TEST_F(RunsCompared, ASideThatCannotBeReadIsNamed) {
   };
   for (const Case& test : cases) {
     ComparisonCount count;
-    const auto error =
-        CompareRuns({test.expected, test.actual, {}}, [](auto&&...) { return true; }, count);
+    const auto error = CompareRuns(
+        {test.expected, test.actual, {}}, [](auto&&...) { return true; }, count);
     ASSERT_TRUE(error) << test.message;
     EXPECT_EQ(error->message.substr(0, test.message.size()), test.message);
   }
