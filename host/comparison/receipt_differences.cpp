@@ -8,6 +8,7 @@
 #include "host/logs/visible_text.h"
 #include "host/receipts/decimal.h"
 #include "host/receipts/receipt_values.h"
+#include "unicode/utf.h"
 
 namespace orvane::host {
 namespace {
@@ -281,16 +282,43 @@ std::string OperationSummary(const ComparedElement& root) {
                           : "OperationType " + ShownText(Shown(operation));
 }
 
+// Where two texts first differ, and a little of each from there: what a reader needs to
+// find the change in two documents that are not XML.
+constexpr size_t kExcerptCharacters = 40;
+
+std::string Excerpt(std::string_view text) {
+  const size_t end = CodePointOffset(text, kExcerptCharacters);
+  return std::string(text.substr(0, end)) + (end < text.size() ? "…" : "");
+}
+
+bool ContinuesACharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+void CompareTexts(std::string_view expected, std::string_view actual, Differences& out) {
+  size_t at = 0;
+  while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
+  // Back to the start of the character in which they differ: both sides share its start.
+  const std::string_view longer = at < expected.size() ? expected : actual;
+  while (at > 0 && ContinuesACharacter(longer[at])) --at;
+  const std::string_view before = expected.substr(0, at);
+  const size_t lineEnd = before.rfind('\n');
+  const size_t lineStart = lineEnd == std::string_view::npos ? 0 : lineEnd + 1;
+  const auto line = 1 + std::count(before.begin(), before.end(), '\n');
+  const size_t column = 1 + CodePointCount(before.substr(lineStart));
+  Changed({}, "text at line " + std::to_string(line) + ", column " + std::to_string(column),
+          {Excerpt(expected.substr(at)), true, {}}, {Excerpt(actual.substr(at)), true, {}}, out);
+}
+
 }  // namespace
 
 std::vector<Difference> CompareDocuments(const ComparedDocument& expected,
                                          const ComparedDocument& actual) {
   Differences out;
+  if (!expected.problem.empty() && !actual.problem.empty()) {
+    if (expected.text != actual.text) CompareTexts(expected.text, actual.text, out);
+    return out;
+  }
   if (!expected.problem.empty() || !actual.problem.empty()) {
-    if (expected.problem.empty() || actual.problem.empty() || expected.text != actual.text) {
-      Changed({}, "document", Plain(DocumentSummary(expected)), Plain(DocumentSummary(actual)),
-              out);
-    }
+    Changed({}, "document", Plain(DocumentSummary(expected)), Plain(DocumentSummary(actual)), out);
     return out;
   }
   if (expected.root.name != actual.root.name) {

@@ -347,6 +347,9 @@ OVERSIZED_FROM = len(receipt_log((SALE, package('Cash="45"'))))
 def large_fixtures():
     return {
         "large.log": LARGE_RECORD * LARGE_LOG_RECORDS,
+        # The same log with its first document changed: diff keeps a fingerprint of each.
+        "large-changed.log": LARGE_RECORD.replace("Строка".encode("cp1251"), b"X", 1)
+        + LARGE_RECORD * (LARGE_LOG_RECORDS - 1),
         "huge-record.log": LARGE_RECORD + header("Печать текста") + CRLF + b"x" * (20 << 20) + CRLF,
         "oversized.log": receipt_log((SALE, package('Cash="45"'))) + header(SALE) + CRLF
         + b"<" * (33 << 20) + CRLF + receipt_log((SALE, package('Cash="40"'))),
@@ -474,6 +477,12 @@ CASES = {
          [r"^record 1: ",
           rf"\nrecord {LARGE_LOG_RECORDS}: -+Печать текста-+\n  \| (Строка чека){{16}}\n"
           rf"records: {LARGE_LOG_RECORDS}\n$"], [], {}, {"limit": MEMORY_LIMIT_MIB}),
+        ("diff of it with a copy whose first document differs", ["diff", "{dir}/large.log",
+                                                                "{dir}/large-changed.log"], 1,
+         [r'^document 1 \(record 1\), text at line 1, column 1: "(Строка чека){3}Строка …"'
+          r' → "X чека(Строка чека){3}С…"\n'
+          rf"receipts compared: {LARGE_LOG_RECORDS}, changed: 1, added: 0, removed: 0\n$"], [],
+         {}, {"limit": MEMORY_LIMIT_MIB}),
         ("--last 1 of it", ["log", "--last", "1", "{dir}/large.log"], 0,
          [r"^record 1 from the end: -+Печать текста-+\n  \| (Строка чека){16}\n"
           r"records: 1\n$"], [], {},
