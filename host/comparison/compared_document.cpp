@@ -62,7 +62,7 @@ ComparedAttribute Compared(std::string_view element, std::string_view name, std:
 std::vector<ComparedAttribute> ComparedAttributes(const XmlPiece& piece,
                                                   const IgnoredAttributes& ignored) {
   std::vector<ComparedAttribute> attributes;
-  for (auto& [name, value] : ReadAttributes(piece)) {
+  for (auto& [name, value] : ElementAttributes(piece)) {
     if (!Ignored(ignored, name)) attributes.push_back(Compared(piece.name, name, std::move(value)));
   }
   if (piece.name == kPayments) {
@@ -151,6 +151,43 @@ uint32_t ShapeOf(const ComparedElement& root) {
   return hash.Folded();
 }
 
+// The tree of a document's elements, built from its pieces as they are read; past the
+// deepest element a receipt has, nothing more.
+class TreeBuilder {
+ public:
+  TreeBuilder(ComparedElement& root, const IgnoredAttributes& ignored)
+      : root_(root), ignored_(ignored) {}
+
+  void Take(const XmlPiece& piece) {
+    if (tooDeep_) return;
+    if (piece.kind == XmlPiece::Kind::kEndTag) {
+      if (!open_.empty()) open_.pop_back();
+      return;
+    }
+    if (piece.kind != XmlPiece::Kind::kStartTag && piece.kind != XmlPiece::Kind::kEmptyTag) {
+      return;
+    }
+    if (open_.size() == kDeepestElement) {
+      tooDeep_ = true;
+      return;
+    }
+    // An open element gains children only while it is the innermost, so the pointers to
+    // the open ones stay valid.
+    ComparedElement& element = open_.empty() ? root_ : open_.back()->children.emplace_back();
+    element.name = std::string(piece.name);
+    element.attributes = ComparedAttributes(piece, ignored_);
+    if (piece.kind == XmlPiece::Kind::kStartTag) open_.push_back(&element);
+  }
+
+  bool tooDeep() const { return tooDeep_; }
+
+ private:
+  ComparedElement& root_;
+  const IgnoredAttributes& ignored_;
+  std::vector<ComparedElement*> open_;  // the elements not yet ended, the root first
+  bool tooDeep_ = false;
+};
+
 ComparedDocument AsText(ComparedDocument document, std::string_view text, std::string problem) {
   document.problem = std::move(problem);
   document.text = std::string(text);
@@ -188,27 +225,13 @@ ComparedDocument ReadComparedDocument(std::string_view text, DocumentKind kind,
                                       const IgnoredAttributes& ignored) {
   ComparedDocument document;
   document.kind = kind;
-  XmlReading xml = ReadXml(text);
+  TreeBuilder tree(document.root, ignored);
+  const XmlReading xml = ReadXml(text);
+  for (const XmlPiece& piece : xml.pieces) tree.Take(piece);
   if (!xml.wellFormed()) return AsText(std::move(document), text, "not XML (" + xml.problem + ")");
-  std::vector<ComparedElement*> open;  // the elements not yet ended, the root first
-  for (const XmlPiece& piece : xml.pieces) {
-    if (piece.kind == XmlPiece::Kind::kEndTag) {
-      open.pop_back();
-      continue;
-    }
-    if (piece.kind != XmlPiece::Kind::kStartTag && piece.kind != XmlPiece::Kind::kEmptyTag) {
-      continue;
-    }
-    if (open.size() == kDeepestElement) {
-      return AsText(std::move(document), text,
-                    "elements nested more than " + std::to_string(kDeepestElement) + " deep");
-    }
-    // An open element gains children only while it is the innermost, so the pointers to
-    // the open ones stay valid.
-    ComparedElement& element = open.empty() ? document.root : open.back()->children.emplace_back();
-    element.name = piece.name;
-    element.attributes = ComparedAttributes(piece, ignored);
-    if (piece.kind == XmlPiece::Kind::kStartTag) open.push_back(&element);
+  if (tree.tooDeep()) {
+    return AsText(std::move(document), text,
+                  "elements nested more than " + std::to_string(kDeepestElement) + " deep");
   }
   document.fingerprint = {WithKind(kind, ContentOf(document.root)),
                           WithKind(kind, ShapeOf(document.root))};

@@ -48,8 +48,6 @@ std::string ResolvedValue(std::string_view quoted) {
   return value;
 }
 
-}  // namespace
-
 Attributes ReadAttributes(const XmlPiece& piece) {
   Attributes attributes;
   attributes.reserve(piece.attributes.size());
@@ -60,8 +58,6 @@ Attributes ReadAttributes(const XmlPiece& piece) {
   }
   return attributes;
 }
-
-namespace {
 
 // The value of the attribute, taken out of the element's: each is asked for once.
 Written Take(Attributes& attributes, std::string_view name) {
@@ -234,5 +230,7 @@ DocumentReading ReadDocument(std::string_view text) {
   }
   return reading;
 }
+
+Attributes ElementAttributes(const XmlPiece& piece) { return ReadAttributes(piece); }
 
 }  // namespace orvane::host

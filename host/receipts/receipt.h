@@ -110,6 +110,6 @@ DocumentReading ReadDocument(std::string_view document);
 // An element's attributes as an application reads them: each name and its value with the
 // references resolved (the names point into the piece).
 using Attributes = std::vector<std::pair<std::string_view, std::string>>;
-Attributes ReadAttributes(const XmlPiece& piece);
+Attributes ElementAttributes(const XmlPiece& piece);
 
 }  // namespace orvane::host

@@ -128,6 +128,15 @@ const std::string kSaleWrittenOtherwise =
     "      Name=\"Хлеб ржаной\"></FiscalString>\n  </Positions>\n"
     "  <Payments ElectronicPayment=\"0\" Cash=\"45.00\" Barter=\"0.00\" />\n</CheckPackage>\n";
 
+// Elements nested `depth` deep, the innermost with an attribute of this value.
+std::string Nested(int depth, const std::string& value) {
+  std::string document;
+  for (int i = 1; i < depth; ++i) document += "<x>";
+  document += "<y v=\"" + value + "\"/>";
+  for (int i = 1; i < depth; ++i) document += "</x>";
+  return document;
+}
+
 std::string Milk() { return Fiscal("Молоко 3,2%", "2", "89.9", "179.8", "10"); }
 
 std::vector<Record> TenSales() {
@@ -245,6 +254,14 @@ TEST_F(RunsCompared, PairsGiveTheirExactLines) {
        {{"Печать текста", "Итого 45,00\nСпасибо за покупку!"}},
        {},
        {"document 1 (record 1), text at line 2, column 19: \"\" → \"!\"",
+        "receipts compared: 1, changed: 1, added: 0, removed: 0"}},
+      {"documents nested deeper than a receipt, by their text",
+       {Sale(Nested(40, "a"))},
+       {Sale(Nested(40, "b"))},
+       {},
+       {"receipt 1 (record 1), text at line 1, column 124: "
+        "\"a\"/></x></x></x></x></x></x></x></x></x>…\""
+        " → \"b\"/></x></x></x></x></x></x></x></x></x>…\"",
         "receipts compared: 1, changed: 1, added: 0, removed: 0"}},
       {"a document that is not XML on one side",
        {Sale(kSale)},
