@@ -351,6 +351,19 @@ namespace {
 
 std::string Noun(DocumentKind kind) { return kind == DocumentKind::kText ? "document" : "receipt"; }
 
+// The kind as receipts --json names it.
+std::string_view KindName(DocumentKind kind) {
+  switch (kind) {
+    case DocumentKind::kCorrection:
+      return "correction";
+    case DocumentKind::kText:
+      return "text";
+    case DocumentKind::kReceipt:
+      break;
+  }
+  return "receipt";
+}
+
 std::string Places(const DocumentPair& pair) {
   if (pair.expected.empty()) return pair.actual;
   if (pair.actual.empty() || pair.actual == pair.expected) return pair.expected;
@@ -442,6 +455,7 @@ std::string DifferenceJson(const DocumentPair& pair, const Difference& differenc
   const bool changed = difference.change == Difference::Change::kChanged;
   return "{\"change\":" + JsonString(ChangeWord(difference.change)) +
          ",\"receipt\":" + std::to_string(pair.number) +
+         ",\"kind\":" + JsonString(KindName(pair.kind)) +
          ",\"expected\":" + JsonOrNull(Given(pair.expected)) +
          ",\"actual\":" + JsonOrNull(Given(pair.actual)) +
          ",\"where\":" + JsonOrNull(Given(difference.where)) +

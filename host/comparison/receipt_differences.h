@@ -54,8 +54,8 @@ struct DocumentPair {
 // Text from the documents is made safe for a terminal.
 std::string DifferenceLine(const DocumentPair& pair, const Difference& difference);
 
-// The same as one JSON object, every key in each: change, receipt, expected, actual, where,
-// attribute, from, to, summary (null where it has none).
+// The same as one JSON object, every key in each: change, receipt, kind, expected, actual,
+// where, attribute, from, to, summary (null where it has none).
 std::string DifferenceJson(const DocumentPair& pair, const Difference& difference);
 
 }  // namespace orvane::host

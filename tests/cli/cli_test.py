@@ -330,6 +330,28 @@ RUN_FIXTURES = {
     "actual-documents/0002.xml": sale(2).replace('Cash="2"', 'Cash="5"').encode("utf-8"),
 }
 SAME_TEN = "receipts compared: 10, changed: 0, added: 0, removed: 0\n"
+DIFF_KEYS = ["change", "receipt", "kind", "expected", "actual", "where", "attribute", "from",
+             "to", "summary"]
+
+
+def cashier_json(text):
+    """The problems of diff --json of the run against its copy with another cashier: an
+    object for each receipt, of the same keys, the values the text values themselves."""
+    import json
+    problems = json_lines(text)
+    if problems:
+        return problems
+    objects = [json.loads(line) for line in text.splitlines()]
+    if len(objects) != 10:
+        problems.append(f"{len(objects)} objects, not 10")
+    problems += [f"object {n} has the keys {list(o)}" for n, o in enumerate(objects, 1)
+                 if list(o) != DIFF_KEYS]
+    first = {"change": "changed", "receipt": 1, "kind": "receipt", "expected": "record 2",
+             "actual": "record 2", "where": "Parameters", "attribute": "CashierName",
+             "from": "Иванова А. А.", "to": "Петрова Б. Б.", "summary": None}
+    if objects and objects[0] != first:
+        problems.append(f"the first object is {objects[0]}")
+    return problems
 
 NONE7 = ["empty"] * 7
 
@@ -616,8 +638,7 @@ CASES = {
          "receipts compared: 10, changed: 0, added: 1, removed: 0\n", []),
         ("--json gives one object a difference", ["diff", "--json", "{dir}/run.log",
                                                   "{dir}/run-other-cashier.log"], 1,
-         lambda text: json_lines(text) + ([] if len(text.splitlines()) == 10 else
-                                          [f"{len(text.splitlines())} lines, not 10"]), []),
+         cashier_json, []),
         ("a cashier changed in each receipt", ["diff", "{dir}/run.log", "{dir}/run-other-cashier.log"], 1,
          [r'^receipt 1 \(record 2\), Parameters, CashierName: "Иванова А. А." → "Петрова Б. Б."\n',
           r"receipts compared: 10, changed: 10, added: 0, removed: 0\n$"], []),
