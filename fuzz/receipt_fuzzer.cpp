@@ -1,13 +1,15 @@
 // The receipt reader against any bytes: as a document saved on its own, read as each kind,
 // and as a log of records. Whatever the input, nothing faults, a slip line never takes more
-// columns than its width, no output line holds a control character, and the same document gives the
-// same findings twice. The comparison of runs holds what comparison_checks.h says.
+// columns than its width, no output line holds a control character, the same document gives
+// the same findings twice, and passing over records too large loses no header. The
+// comparison of runs holds what comparison_checks.h says.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "comparison_checks.h"
 #include "host/logs/log_stream.h"
@@ -23,6 +25,7 @@ namespace {
 using namespace orvane::host;
 
 constexpr size_t kWidthsTried = 64;
+constexpr size_t kSmallLimit = 256;  // bytes of a record, for passing over large ones
 constexpr std::optional<DocumentKind> kKinds[] = {std::nullopt, DocumentKind::kReceipt,
                                                   DocumentKind::kCorrection, DocumentKind::kText};
 
@@ -83,6 +86,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                       kLargestRecordBytes);
   parser.Feed(bytes);
   parser.Finish(true);
+  // Under a small limit, fed in small pieces, records too large are passed over: they come
+  // without their lines, and the headers are those read whole.
+  std::vector<std::string> headers, passedHeaders;
+  RecordParser whole(
+      [&headers](const LogRecord& record, size_t) {
+        headers.push_back(record.header);
+        return true;
+      },
+      kLargestRecordBytes);
+  whole.Feed(bytes);
+  whole.Finish(true);
+  RecordParser passing(
+      [&passedHeaders](const LogRecord& record, size_t) {
+        Require(record.refused.empty() || record.documentLines.empty(),
+                "a record passed over with its lines");
+        passedHeaders.push_back(record.header);
+        return true;
+      },
+      kSmallLimit, true);
+  const size_t piece = 1 + data[0] % 13;
+  bool refusedWhole = false;  // text before the first header too large ends the reading
+  for (size_t at = 0; at < bytes.size() && !refusedWhole; at += piece) {
+    refusedWhole = passing.Feed(bytes.substr(at, piece)).has_value();
+  }
+  if (!refusedWhole && !passing.Finish(true)) {
+    Require(passedHeaders == headers, "headers lost or made up passing over a record");
+  }
   const std::string problem = ComparisonProblem(text, bytes, data[0]);
   Require(problem.empty(), problem.c_str());
   return 0;

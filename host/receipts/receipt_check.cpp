@@ -173,7 +173,9 @@ std::optional<int64_t> CheckNumber(const Number& number, const NumberKind& kind,
   }
   if (number.reading.value < 0) {
     add(Rule::kNotNegative,
-        Shown(written) + " is negative" + (printedOnly ? printedOnly->negative : ""));
+        Shown(written) + " is negative" +
+            (printedOnly ? printedOnly->negative
+                         : "; a return is a receipt of OperationType 2 with the amounts sold"));
     return std::nullopt;
   }
   return number.reading.value;
@@ -256,7 +258,7 @@ void CheckProduct(const Position& position, int64_t quantity, int64_t price, int
 void CheckCodes(const Position& position, size_t number, Findings& findings) {
   if (position.paymentMethod && FindRow(kPaymentMethods, position.paymentMethod) == nullptr) {
     Add(findings, Rule::kKnownPaymentMethod, number, "PaymentMethod",
-        Quoted(*position.paymentMethod) + " is not one of 1 to 7");
+        Quoted(*position.paymentMethod) + " is not one of 1 to 7 (4 for a full payment)");
   }
   if (position.subject && !IsKnownSubject(*position.subject)) {
     Add(findings, Rule::kKnownSubject, number, "CalculationSubject",
@@ -303,7 +305,8 @@ std::optional<int64_t> CheckPosition(const Position& position, size_t number,
       CheckNumber(position.quantity, kQuantity, number, "Quantity", findings);
   if (quantity == 0) {
     Add(findings, Rule::kQuantityAboveZero, number, "Quantity",
-        Shown(*position.quantity.written) + " is not above 0");
+        Shown(*position.quantity.written) +
+            " is not above 0; leave out a position that sells nothing");
   }
   const auto price = CheckNumber(position.price, kMoney, number, "PriceWithDiscount", findings);
   const auto amount =

@@ -134,9 +134,11 @@ TEST(ReceiptCheck, EachFaultGivesItsLine) {
       {Package(kCashier, Fiscal("Хлеб", "1", "45", "45", "18%"), "Cash=\"45\""),
        "record 1, position 1, VATRate: \"18%\" is not a rate a register knows " + rates},
       {Package(kCashier, Fiscal("Хлеб", "1", "45", "-45", "10"), "Cash=\"45\""),
-       "record 1, position 1, AmountWithDiscount: -45 is negative"},
+       "record 1, position 1, AmountWithDiscount: -45 is negative; a return is a receipt of "
+       "OperationType 2 with the amounts sold"},
       {Package(kCashier, Fiscal("Хлеб", "0", "45", "0", "10"), "Cash=\"0\""),
-       "record 1, position 1, Quantity: 0 is not above 0"},
+       "record 1, position 1, Quantity: 0 is not above 0; leave out a position that sells "
+       "nothing"},
       {Package(kCashier, Fiscal("Хлеб", "1", "45.005", "45.01", "10"), "Cash=\"45.01\""),
        "record 1, position 1, PriceWithDiscount: 45.005 has 3 decimals; money has at most 2"},
       {Package(kCashier, Fiscal("Хлеб", "1.0000001", "45", "45", "10"), "Cash=\"45\""),
@@ -165,7 +167,8 @@ TEST(ReceiptCheck, EachFaultGivesItsLine) {
        "record 1, Cash: 9999999999999999999999999999999999999999… (300 characters) is beyond "
        "a register's range (at most 9999999999999.99)"},
       {Package(kCashier, Bread("PaymentMethod=\"8\""), "Cash=\"45\""),
-       "record 1, position 1, PaymentMethod: \"8\" is not one of 1 to 7"},
+       "record 1, position 1, PaymentMethod: \"8\" is not one of 1 to 7 (4 for a full "
+       "payment)"},
       {Package("CashierName=\"Иванова\" OperationType=\"sale\" TaxationSystem=\"0\"", Bread(),
                "Cash=\"45\""),
        "record 1, OperationType: \"sale\" is not 1 income, 2 return of income, 3 expense or 4 "
