@@ -7,6 +7,7 @@
 
 #include "host/logs/visible_text.h"
 #include "host/receipts/decimal.h"
+#include "host/receipts/receipt_json.h"
 #include "host/receipts/receipt_values.h"
 #include "unicode/utf.h"
 
@@ -351,19 +352,6 @@ namespace {
 
 std::string Noun(DocumentKind kind) { return kind == DocumentKind::kText ? "document" : "receipt"; }
 
-// The kind as receipts --json names it.
-std::string_view KindName(DocumentKind kind) {
-  switch (kind) {
-    case DocumentKind::kCorrection:
-      return "correction";
-    case DocumentKind::kText:
-      return "text";
-    case DocumentKind::kReceipt:
-      break;
-  }
-  return "receipt";
-}
-
 std::string Places(const DocumentPair& pair) {
   if (pair.expected.empty()) return pair.actual;
   if (pair.actual.empty() || pair.actual == pair.expected) return pair.expected;
@@ -380,40 +368,6 @@ std::string_view ChangeWord(Difference::Change change) {
       break;
   }
   return "changed";
-}
-
-void AppendEscape(unsigned code, std::string& json) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  json += "\\u00";
-  json += kHex[code >> 4];
-  json += kHex[code & 0xF];
-}
-
-// A JSON string: the characters as they are, with JSON's escapes for the quote, the
-// backslash and every control character (DEL and C1 too, which a terminal may act on).
-std::string JsonString(std::string_view text) {
-  std::string json = "\"";
-  for (size_t at = 0; at < text.size(); ++at) {
-    const char c = text[at];
-    const auto byte = static_cast<unsigned char>(c);
-    const auto next = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : 0u;
-    if (c == '"' || c == '\\') {
-      json += '\\';
-      json += c;
-    } else if (c == '\n') {
-      json += "\\n";
-    } else if (c == '\t') {
-      json += "\\t";
-    } else if (byte < 0x20 || byte == 0x7F) {
-      AppendEscape(byte, json);
-    } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {  // U+0080 to U+009F
-      AppendEscape(next, json);
-      ++at;
-    } else {
-      json += c;
-    }
-  }
-  return json + "\"";
 }
 
 std::string JsonOrNull(const std::optional<std::string>& text) {
@@ -455,7 +409,7 @@ std::string DifferenceJson(const DocumentPair& pair, const Difference& differenc
   const bool changed = difference.change == Difference::Change::kChanged;
   return "{\"change\":" + JsonString(ChangeWord(difference.change)) +
          ",\"receipt\":" + std::to_string(pair.number) +
-         ",\"kind\":" + JsonString(KindName(pair.kind)) +
+         ",\"kind\":" + JsonString(JsonKindName(pair.kind)) +
          ",\"expected\":" + JsonOrNull(Given(pair.expected)) +
          ",\"actual\":" + JsonOrNull(Given(pair.actual)) +
          ",\"where\":" + JsonOrNull(Given(difference.where)) +
