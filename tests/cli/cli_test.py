@@ -288,6 +288,11 @@ FIXTURES = {
     "sound.log": SOUND_LOG,
     "warned.log": WARNED_LOG,
     "json.log": JSON_LOG,
+    # Text a log cannot hold but a document on its own can: wide characters, an emoji and a
+    # combining mark, aligned by the columns a terminal gives them.
+    "wide.xml": package('Cash="45"').replace(
+        ' PaymentMethod="4"/>', ' PaymentMethod="4"><VendorData VendorName="東京商事"/>'
+        '</FiscalString><TextString Text="寿司🍣 Cafe\u0301"/>').encode("utf-8"),
     "split.log": SPLIT_LOG,
     **{f"refused-{n}.log": receipt_log((title, document))
        for n, (_, title, document, _) in enumerate(REFUSED)},
@@ -586,6 +591,9 @@ CASES = {
         ("receipts at a width", ["receipts", "--width", "32", "{dir}/receipt.xml"], 0,
          [r"^record 1: a document on its own\n  \|  {10}КАССОВЫЙ ЧЕК\n",
           r"\n  \| ИТОГ {22}=45.00\n  \| НАЛИЧНЫМИ {16}=100.00\n  \| СДАЧА {21}=55.00\n"], []),
+        ("receipts aligns wide characters by their columns",
+         ["receipts", "--width", "32", "{dir}/wide.xml"], 0,
+         [r"\n  \| ПОСТАВЩИК {15}東京商事\n  \| 寿司🍣 Cafe\u0301\n"], []),
         ("--json gives one JSON object a line", ["receipts", "--json", "{dir}/receipts.log"], 0,
          json_lines, []),
         ("--json holds the receipt and its findings",
