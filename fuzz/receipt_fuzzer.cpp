@@ -3,7 +3,8 @@
 // columns than its width, no output line holds a control character, the same document gives
 // the same findings twice, and passing over records too large loses no header. The log's
 // documents also go into both reports, JUnit and HTML, which must stay well-formed XML made
-// of the reports' own elements and attributes alone.
+// of the reports' own elements and attributes alone. The comparison of runs holds what
+// comparison_checks.h says.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "comparison_checks.h"
 #include "host/logs/log_stream.h"
 #include "host/logs/xml_reader.h"
 #include "host/receipts/receipt_json.h"
@@ -155,5 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!refusedWhole && !passing.Finish(true)) {
     Require(passedHeaders == headers, "headers lost or made up passing over a record");
   }
+  const std::string problem = ComparisonProblem(text, bytes, data[0]);
+  Require(problem.empty(), problem.c_str());
   return 0;
 }

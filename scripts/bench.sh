@@ -2,7 +2,8 @@
 # Builds the benchmark (the release configuration, the library as shipped) and prints the
 # table of each measurement beside its floor from the same run; then times orvane-host log on
 # a large log made for the run in the build folder (scripts/log_bench.py), and check beside
-# log on a large log of check packages (scripts/check_bench.py).
+# log on a large log of check packages (scripts/check_bench.py), and diff of two such logs
+# three receipts apart beside check of one (scripts/diff_bench.py).
 #   scripts/bench.sh [--once] [Google Benchmark flags, e.g. --benchmark_filter=GetDataKKT]
 # Without --once every case runs 5 repetitions, interleaved at random so that a slow moment
 # of the machine does not fall on one case alone, and the table takes their medians: a
@@ -21,9 +22,11 @@ if [ "${1:-}" = --once ]; then
   shift
   "$build/bench/orvane_bench" --once --benchmark_color=false "$@"
   python3 scripts/log_bench.py "$build/host/orvane-host" 8 "$build"
-  exec python3 scripts/check_bench.py "$build/host/orvane-host" 8 "$build" --once
+  python3 scripts/check_bench.py "$build/host/orvane-host" 8 "$build" --once
+  exec python3 scripts/diff_bench.py "$build/host/orvane-host" 8 "$build" --once
 fi
 "$build/bench/orvane_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_enable_random_interleaving=true --benchmark_color=false "$@"
 python3 scripts/log_bench.py "$build/host/orvane-host" 1024 "$build"
-exec python3 scripts/check_bench.py "$build/host/orvane-host" 1024 "$build"
+python3 scripts/check_bench.py "$build/host/orvane-host" 1024 "$build"
+exec python3 scripts/diff_bench.py "$build/host/orvane-host" 1024 "$build"

@@ -10,6 +10,7 @@
 #include "host/commands/command_line.h"
 #include "host/commands/component_run.h"
 #include "host/commands/demo_command.h"
+#include "host/commands/diff_command.h"
 #include "host/commands/info.h"
 #include "host/commands/log_command.h"
 #include "host/commands/receipt_commands.h"
@@ -25,6 +26,7 @@ constexpr char kUsage[] =
     "  call LIBRARY [--set NAME=VALUE ...] METHOD [ARGUMENT ...]  call one method\n"
     "  demo LIBRARY [FOLDER]                                     run a cashier's session\n"
     "  log [--xml] [--last N | --follow [--from-end]] FILE       print a log's records\n"
+    "  diff EXPECTED ACTUAL [--ignore NAME]... [--json]          compare two runs' receipts\n"
     "  --version                                                 the version (tool and component)\n"
     "ARGUMENT and VALUE: s:TEXT | f:PATH | b:true | b:false | i:NUMBER | empty\n"
     "exit codes: 0 done, 1 failed (library, file or component), 2 wrong command line\n";
@@ -69,6 +71,7 @@ constexpr Command kCommands[] = {
     {"log", kLogUsage, 1, 5, false, RunLog},
     {"receipts", kReceiptsUsage, 1, 5, false, RunReceipts},
     {"check", kCheckUsage, 1, 4, false, RunCheck},
+    {"diff", kDiffUsage, 2, kAny, false, RunDiff},
 };
 
 bool AsksForHelp(const std::vector<std::string>& words) {

@@ -8,9 +8,6 @@
 namespace orvane::host {
 namespace {
 
-// An element's attributes: each name and its value with the references resolved.
-using Attributes = std::vector<std::pair<std::string_view, std::string>>;
-
 constexpr std::pair<std::string_view, char> kEntities[] = {
     {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
 
@@ -230,5 +227,7 @@ DocumentReading ReadDocument(std::string_view text) {
   if (!reading.problem.empty()) reading.document = {};
   return reading;
 }
+
+Attributes ElementAttributes(const XmlPiece& piece) { return ReadAttributes(piece); }
 
 }  // namespace orvane::host

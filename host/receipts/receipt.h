@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/logs/xml_reader.h"
 #include "host/receipts/decimal.h"
 
 namespace orvane::host {
@@ -105,5 +106,10 @@ struct DocumentReading {
 
 // Reads a document. Unknown elements and attributes are passed over.
 DocumentReading ReadDocument(std::string_view document);
+
+// An element's attributes as an application reads them: each name and its value with the
+// references resolved (the names point into the piece).
+using Attributes = std::vector<std::pair<std::string_view, std::string>>;
+Attributes ElementAttributes(const XmlPiece& piece);
 
 }  // namespace orvane::host

@@ -309,4 +309,12 @@ std::string DocumentJson(const CheckedDocument& checked, size_t record,
   return json.Take();
 }
 
+std::string JsonString(std::string_view text) {
+  std::string json = "\"";
+  AppendEscaped(json, text);
+  return json + "\"";
+}
+
+std::string_view JsonKindName(DocumentKind kind) { return KindName(kind); }
+
 }  // namespace orvane::host

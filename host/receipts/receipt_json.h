@@ -18,4 +18,11 @@ namespace orvane::host {
 std::string DocumentJson(const CheckedDocument& checked, size_t record,
                          std::string_view operation);
 
+// UTF-8 text as a JSON string, quoted and escaped as the documents' strings are, for the
+// other commands that speak JSON.
+std::string JsonString(std::string_view text);
+
+// The name of a document's kind in JSON: "receipt", "correction" or "text".
+std::string_view JsonKindName(DocumentKind kind);
+
 }  // namespace orvane::host

@@ -79,6 +79,12 @@ bool AllLinesEmpty(const LogRecord& record) {
 
 }  // namespace
 
+std::optional<DocumentKind> DocumentKindOf(const LogRecord& record) {
+  const DocumentOperation* operation = OperationOf(record.header);
+  if (operation == nullptr) return std::nullopt;
+  return operation->kind;
+}
+
 RecordSink CheckedRecords(DocumentSink sink, DocumentCount& count) {
   return [sink = std::move(sink), &count, lastDocument = size_t{0}](const LogRecord& record,
                                                                     size_t number) mutable {

@@ -28,6 +28,10 @@ struct DocumentCount {
   bool NoLog() const { return textOutsideRecords && documents + withoutDocument == 0; }
 };
 
+// The kind of document the record's operation carries, or none for an operation that
+// carries none.
+std::optional<DocumentKind> DocumentKindOf(const LogRecord& record);
+
 // A sink of log records that checks each document and hands it on, counting into `count`.
 RecordSink CheckedRecords(DocumentSink sink, DocumentCount& count);
 

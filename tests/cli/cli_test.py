@@ -300,6 +300,64 @@ FIXTURES = {
     "receipt.xml": ("\ufeff" + package('Cash="100"')).encode("utf-8"),
 }
 
+# A run of ten sales and the same run as diff must take it: each number with trailing zeros
+# and the attributes in another order; with one sale more in the middle; with another cashier.
+def sale(number, written_otherwise=False, cashier="Иванова А. А."):
+    if written_otherwise:
+        return ('<?xml version="1.0" encoding="UTF-8"?>\n<CheckPackage>\n'
+                f'  <Parameters TaxationSystem="0" OperationType="1" CashierName="{cashier}"/>\n'
+                '  <Positions>\n'
+                f'    <FiscalString PaymentMethod="4" VATRate="10" AmountWithDiscount="{number}.00"\n'
+                f'      PriceWithDiscount="{number}.00" Quantity="1.000" Name="Товар {number}"/>\n'
+                f'  </Positions>\n  <Payments ElectronicPayment="0.00" Cash="{number}.00"/>\n'
+                '</CheckPackage>')
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n<CheckPackage>\n'
+            f'<Parameters CashierName="{cashier}" OperationType="1" TaxationSystem="0"/>\n'
+            f'<Positions>\n<FiscalString Name="Товар {number}" Quantity="1" PriceWithDiscount="{number}"'
+            f' AmountWithDiscount="{number}" VATRate="10" PaymentMethod="4"/>\n</Positions>\n'
+            f'<Payments Cash="{number}"/>\n</CheckPackage>')
+
+
+def run_log(numbers, **options):
+    return receipt_log(("Открытие смены", None), *((SALE, sale(n, **options)) for n in numbers))
+
+
+TEN = list(range(1, 11))
+RUN_FIXTURES = {
+    "run.log": run_log(TEN),
+    "run-written-otherwise.log": run_log(TEN, written_otherwise=True),
+    "run-one-more.log": run_log(TEN[:5] + [1250] + TEN[5:]),
+    "run-other-cashier.log": run_log(TEN, cashier="Петрова Б. Б."),
+    "expected-documents/0001.xml": sale(1).encode("utf-8"),
+    "expected-documents/0002.xml": sale(2).encode("utf-8"),
+    "expected-documents/notes.txt": b"not a document",
+    "actual-documents/0001.xml": ("\ufeff" + sale(1, written_otherwise=True)).encode("utf-8"),
+    "actual-documents/0002.xml": sale(2).replace('Cash="2"', 'Cash="5"').encode("utf-8"),
+}
+SAME_TEN = "receipts compared: 10, changed: 0, added: 0, removed: 0\n"
+DIFF_KEYS = ["change", "receipt", "kind", "expected", "actual", "where", "attribute", "from",
+             "to", "summary"]
+
+
+def cashier_json(text):
+    """The problems of diff --json of the run against its copy with another cashier: an
+    object for each receipt, of the same keys, the values the text values themselves."""
+    import json
+    problems = json_lines(text)
+    if problems:
+        return problems
+    objects = [json.loads(line) for line in text.splitlines()]
+    if len(objects) != 10:
+        problems.append(f"{len(objects)} objects, not 10")
+    problems += [f"object {n} has the keys {list(o)}" for n, o in enumerate(objects, 1)
+                 if list(o) != DIFF_KEYS]
+    first = {"change": "changed", "receipt": 1, "kind": "receipt", "expected": "record 2",
+             "actual": "record 2", "where": "Parameters", "attribute": "CashierName",
+             "from": "Иванова А. А.", "to": "Петрова Б. Б.", "summary": None}
+    if objects and objects[0] != first:
+        problems.append(f"the first object is {objects[0]}")
+    return problems
+
 NONE7 = ["empty"] * 7
 
 # A log larger than the memory the large group's cases may use, and a record that cannot be
@@ -324,6 +382,9 @@ OVERSIZED_FROM = len(receipt_log((SALE, package('Cash="45"'))))
 def large_fixtures():
     return {
         "large.log": LARGE_RECORD * LARGE_LOG_RECORDS,
+        # The same log with its first document changed: diff keeps a fingerprint of each.
+        "large-changed.log": LARGE_RECORD.replace("Строка".encode("cp1251"), b"X", 1)
+        + LARGE_RECORD * (LARGE_LOG_RECORDS - 1),
         "huge-record.log": LARGE_RECORD + header("Печать текста") + CRLF + b"x" * (20 << 20) + CRLF,
         "nested.log": NESTED_RECORD,
         "oversized.log": receipt_log((SALE, package('Cash="45"'))) + header(SALE) + CRLF
@@ -442,12 +503,22 @@ CASES = {
         ("a session into a FIFO", ["demo", "{lib}", "{dir}/fifo-demo"], 1,
          [r"CloseShift s:demo( empty){4} -> CallAsFunc true", r"Disconnect s:demo -> CallAsProc true\n$"],
          [r"^orvane-host: cannot read back .*demo\.log: it is not a plain file \(a FIFO or a device\)\n$"]),
+        ("diff refuses a FIFO, which it could not read twice",
+         ["diff", "{dir}/sample.log", "{dir}/fifo-demo/demo.log"], 2, "",
+         [r"^orvane-host: ACTUAL: cannot read .*demo\.log: it is not a plain file, and the"
+          r" comparison reads each side twice\n$"]),
     ],
     "large": [
         ("a log larger than the memory it may use is read through", ["log", "{dir}/large.log"], 0,
          [r"^record 1: ",
           rf"\nrecord {LARGE_LOG_RECORDS}: -+Печать текста-+\n  \| (Строка чека){{16}}\n"
           rf"records: {LARGE_LOG_RECORDS}\n$"], [], {}, {"limit": MEMORY_LIMIT_MIB}),
+        ("diff of it with a copy whose first document differs", ["diff", "{dir}/large.log",
+                                                                "{dir}/large-changed.log"], 1,
+         [r'^document 1 \(record 1\), text at line 1, column 1: "(Строка чека){3}Строка …"'
+          r' → "X чека(Строка чека){3}С…"\n'
+          rf"receipts compared: {LARGE_LOG_RECORDS}, changed: 1, added: 0, removed: 0\n$"], [],
+         {}, {"limit": MEMORY_LIMIT_MIB}),
         ("--last 1 of it", ["log", "--last", "1", "{dir}/large.log"], 0,
          [r"^record 1 from the end: -+Печать текста-+\n  \| (Строка чека){16}\n"
           r"records: 1\n$"], [], {},
@@ -585,6 +656,43 @@ CASES = {
          [r"^orvane-host: --follow follows a log, not a document saved on its own"]),
         ("--follow of a folder fails at once", ["receipts", "--follow", "{dir}"], 1, "",
          [r"^orvane-host: cannot read .*: it is a folder\n$"]),
+    ],
+    "diff": [
+        ("a log with itself", ["diff", "{dir}/run.log", "{dir}/run.log"], 0, SAME_TEN, []),
+        ("a log with a copy written otherwise",
+         ["diff", "{dir}/run.log", "{dir}/run-written-otherwise.log"], 0, SAME_TEN, []),
+        ("a receipt inserted in the middle is one added line",
+         ["diff", "{dir}/run.log", "{dir}/run-one-more.log"], 1,
+         "receipt 6 added (record 7): ПРИХОД, 1 position, ИТОГ 1 250.00\n"
+         "receipts compared: 10, changed: 0, added: 1, removed: 0\n", []),
+        ("--json gives one object a difference", ["diff", "--json", "{dir}/run.log",
+                                                  "{dir}/run-other-cashier.log"], 1,
+         cashier_json, []),
+        ("a cashier changed in each receipt", ["diff", "{dir}/run.log", "{dir}/run-other-cashier.log"], 1,
+         [r'^receipt 1 \(record 2\), Parameters, CashierName: "Иванова А. А." → "Петрова Б. Б."\n',
+          r"receipts compared: 10, changed: 10, added: 0, removed: 0\n$"], []),
+        ("--ignore leaves the cashier out", ["diff", "{dir}/run.log", "{dir}/run-other-cashier.log",
+                                             "--ignore", "CashierName", "--ignore", "SenderEmail"],
+         0, SAME_TEN, []),
+        ("each side a folder of documents",
+         ["diff", "{dir}/expected-documents", "{dir}/actual-documents"], 1,
+         "receipt 2 (0002.xml), Payments, Cash: 2.00 → 5.00\n"
+         "receipts compared: 2, changed: 1, added: 0, removed: 0\n", []),
+        ("a folder against a log", ["diff", "{dir}/expected-documents", "{dir}/run.log"], 1,
+         [r"receipt 3 added \(record 4\): ПРИХОД, 1 position, ИТОГ 3.00\n",
+          r"receipts compared: 2, changed: 0, added: 8, removed: 0\n$"], []),
+        ("an expected side that is missing", ["diff", "{dir}/missing.log", "{dir}/run.log"], 2, "",
+         [r"^orvane-host: EXPECTED: cannot read .*missing\.log: .+\n$"]),
+        ("an actual side that is no log", ["diff", "{dir}/run.log", "{dir}/not-a-log.txt"], 2, "",
+         [r"^orvane-host: ACTUAL: .*not-a-log\.txt holds no log records\n$"]),
+        ("one side only", ["diff", "{dir}/run.log"], 2, "", [r"wrong number of arguments for diff"]),
+        ("three sides", ["diff", "{dir}/run.log", "{dir}/run.log", "{dir}/run.log"], 2, "",
+         [r"^orvane-host: diff compares two runs: EXPECTED and ACTUAL \(see orvane-host diff --help\)\n$"]),
+        ("--ignore without a name", ["diff", "{dir}/run.log", "{dir}/run.log", "--ignore"], 2, "",
+         [r"--ignore takes the name of an attribute"]),
+        ("an unknown option", ["diff", "--brief", "{dir}/run.log", "{dir}/run.log"], 2, "",
+         [r"unknown option --brief for diff"]),
+        ("--help", ["diff", "--help"], 0, [r"^usage: orvane-host diff EXPECTED ACTUAL"], []),
     ],
     "errors": [
         ("no command", [], 2, [], [r"^orvane-host: no command given"]),
@@ -729,11 +837,13 @@ def run(command, library, folder, case):
 def main():
     group, host, library, emulator = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
     with tempfile.TemporaryDirectory(prefix="orvane-cli-Папка с логами-") as folder:
-        fixtures = dict(FIXTURES, **(large_fixtures() if group == "large" else {}))
+        fixtures = dict(FIXTURES, **(large_fixtures() if group == "large" else {}),
+                        **(RUN_FIXTURES if group == "diff" else {}))
         if group == "fifo":
             os.mkdir(os.path.join(folder, "fifo-demo"))
             os.mkfifo(os.path.join(folder, "fifo-demo", "demo.log"))
         for name, content in fixtures.items():
+            os.makedirs(os.path.dirname(os.path.join(folder, name)), exist_ok=True)
             with open(os.path.join(folder, name), "wb") as file:
                 file.write(content)
         results = [run(emulator + [host], library, folder, case) for case in CASES[group]]

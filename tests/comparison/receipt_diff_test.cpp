@@ -1,0 +1,317 @@
+// Pairs of runs and the exact lines of their differences: the same receipts written another
+// way give none, and each real change gives the lines that name it, once.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/comparison/run_comparison.h"
+#include "host/logs/windows1251.h"
+#include "receipt_fixtures.h"
+
+namespace orvane::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+using testing::Fiscal;
+using testing::Package;
+using testing::WithCorrection;
+
+// A record of a run: its operation's title and its document (none for an operation that
+// carries none).
+struct Record {
+  std::string title;
+  std::string document;
+};
+
+Record Sale(const std::string& document) { return {"Фискализация чека", document}; }
+Record Correction(const std::string& document) { return {"Фискализация чека коррекции", document}; }
+const Record kShiftOpened{"Открытие смены", ""};
+
+// UTF-8 in Windows-1251, as the component writes its log.
+std::string Windows1251(const std::string& utf8) {
+  static const std::map<std::string, char> bytes = [] {
+    std::map<std::string, char> table;
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+      std::string character;
+      AppendWindows1251(std::string(1, static_cast<char>(byte)), Decoding::kText, character);
+      table[character] = static_cast<char>(byte);
+    }
+    return table;
+  }();
+  std::string out;
+  for (size_t at = 0; at < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[at]);
+    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    const std::string character = utf8.substr(at, length);
+    out += length == 1 ? character[0] : bytes.at(character);
+    at += length;
+  }
+  return out;
+}
+
+std::string LogOf(const std::vector<Record>& records) {
+  std::string log;
+  for (const Record& record : records) {
+    log += std::string(15, '-') + record.title + std::string(17, '-') + "\n";
+    if (!record.document.empty()) log += record.document + "\n";
+  }
+  std::string crlf;
+  for (char c : Windows1251(log)) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return crlf;
+}
+
+class RunsCompared : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("orvane-diff-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  std::string Write(const std::string& name, const std::string& bytes) {
+    const fs::path path = folder_ / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.u8string();
+  }
+
+  // The difference lines, then the summary.
+  std::vector<std::string> Lines(const std::vector<Record>& expected,
+                                 const std::vector<Record>& actual,
+                                 const IgnoredAttributes& ignored = {}) {
+    const ComparisonRequest request{Write("expected.log", LogOf(expected)),
+                                    Write("actual.log", LogOf(actual)), ignored};
+    std::vector<std::string> lines;
+    ComparisonCount count;
+    const auto error = CompareRuns(
+        request,
+        [&lines](const DocumentPair& pair, const Difference& difference) {
+          lines.push_back(DifferenceLine(pair, difference));
+          return true;
+        },
+        count);
+    if (error) lines.push_back("error: " + error->message);
+    lines.push_back(count.Summary());
+    return lines;
+  }
+
+  fs::path folder_;
+};
+
+// Written out here, since the lines below quote them.
+const std::string kCashier =
+    "CashierName=\"Иванова А. А.\" OperationType=\"1\" TaxationSystem=\"0\"";
+const std::string kBread =
+    "<FiscalString Name=\"Хлеб ржаной\" Quantity=\"1\" PriceWithDiscount=\"45\" "
+    "AmountWithDiscount=\"45\" VATRate=\"10\" PaymentMethod=\"4\"/>";
+const std::string kSale = Package(kCashier, kBread, "Cash=\"45\"");
+
+// The parameters with one attribute written otherwise.
+std::string CashierWith(const std::string& from, const std::string& to) {
+  std::string parameters = kCashier;
+  return parameters.replace(parameters.find(from), from.size(), to);
+}
+
+// The same sale written as another application writes it: trailing zeros, the attributes in
+// another order, other white space and line breaks, a character reference, and the payments
+// it does not make written as 0.
+const std::string kSaleWrittenOtherwise =
+    "<?xml version='1.0' encoding='UTF-8'?>\n<CheckPackage>\n  <Parameters OperationType=\"1\"\n"
+    "    TaxationSystem=\"0\" CashierName=\"&#1048;ванова А. А.\" />\n  <Positions>\n"
+    "    <FiscalString PaymentMethod=\"4\" VATRate=\"10\"\n"
+    "      AmountWithDiscount=\"45.00\" PriceWithDiscount=\"045.0\" Quantity=\"1.000\"\n"
+    "      Name=\"Хлеб ржаной\"></FiscalString>\n  </Positions>\n"
+    "  <Payments ElectronicPayment=\"0\" Cash=\"45.00\" Barter=\"0.00\" />\n</CheckPackage>\n";
+
+// Elements nested `depth` deep, the innermost with an attribute of this value.
+std::string Nested(int depth, const std::string& value) {
+  std::string document;
+  for (int i = 1; i < depth; ++i) document += "<x>";
+  document += "<y v=\"" + value + "\"/>";
+  for (int i = 1; i < depth; ++i) document += "</x>";
+  return document;
+}
+
+std::string Milk() { return Fiscal("Молоко 3,2%", "2", "89.9", "179.8", "10"); }
+
+std::vector<Record> TenSales() {
+  std::vector<Record> sales;
+  for (int i = 1; i <= 10; ++i) {
+    sales.push_back(Sale(Package(
+        kCashier, Fiscal("Товар " + std::to_string(i), "1", "10", "10", "20"), "Cash=\"10\"")));
+  }
+  return sales;
+}
+
+std::vector<Record> TenSalesWithOneMore() {
+  std::vector<Record> sales = TenSales();
+  sales.insert(
+      sales.begin() + 5,
+      Sale(Package(kCashier, kBread + Milk() + Fiscal("Сыр", "1", "1025.2", "1025.2", "10"),
+                   "Cash=\"1250\"")));
+  return sales;
+}
+
+TEST_F(RunsCompared, PairsGiveTheirExactLines) {
+  struct Case {
+    const char* what;
+    std::vector<Record> expected, actual;
+    IgnoredAttributes ignored;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"the same receipt written two ways",
+       {Sale(kSale)},
+       {Sale(kSaleWrittenOtherwise)},
+       {},
+       {"receipts compared: 1, changed: 0, added: 0, removed: 0"}},
+      {"one quantity changed",
+       {Sale(Package(kCashier, kBread + Milk(), "Cash=\"224.8\""))},
+       {Sale(Package(kCashier, kBread + Fiscal("Молоко 3,2%", "3", "89.9", "179.8", "10"),
+                     "Cash=\"224.8\""))},
+       {},
+       {"receipt 1 (record 1), position 2, Quantity: 2 → 3",
+        "receipts compared: 1, changed: 1, added: 0, removed: 0"}},
+      {"a position inserted, a record without a document before the receipt",
+       {Sale(Package(kCashier, kBread + Fiscal("Сыр", "1", "100", "100", "10"), "Cash=\"145\""))},
+       {kShiftOpened,
+        Sale(Package(kCashier, kBread + Milk() + Fiscal("Сыр", "1", "100", "100", "10"),
+                     "Cash=\"145\""))},
+       {},
+       {"receipt 1 (record 1 → record 2), position 2 added: \"Молоко 3,2%\", 2 × 89.90 = 179.80",
+        "receipts compared: 1, changed: 1, added: 0, removed: 0"}},
+      {"a receipt added in the middle of ten",
+       TenSales(),
+       TenSalesWithOneMore(),
+       {},
+       {"receipt 6 added (record 6): ПРИХОД, 3 positions, ИТОГ 1 250.00",
+        "receipts compared: 10, changed: 0, added: 1, removed: 0"}},
+      {"a receipt removed from the middle of ten",
+       TenSalesWithOneMore(),
+       TenSales(),
+       {},
+       {"receipt 6 removed (record 6): ПРИХОД, 3 positions, ИТОГ 1 250.00",
+        "receipts compared: 10, changed: 0, added: 0, removed: 1"}},
+      {"a payment moved from cash to card",
+       {Sale(Package(kCashier, kBread, "Cash=\"45\""))},
+       {Sale(Package(kCashier, kBread, "ElectronicPayment=\"45\""))},
+       {},
+       {"receipt 1 (record 1), Payments, Cash: 45.00 → 0.00",
+        "receipt 1 (record 1), Payments, ElectronicPayment: 0.00 → 45.00",
+        "receipts compared: 1, changed: 1, added: 0, removed: 0"}},
+      {"a sale that became a return",
+       {Sale(kSale)},
+       {Sale(Package(CashierWith("OperationType=\"1\"", "OperationType=\"2\""), kBread,
+                     "Cash=\"45\""))},
+       {},
+       {"receipt 1 (record 1), Parameters, OperationType: 1 (ПРИХОД) → 2 (ВОЗВРАТ ПРИХОДА)",
+        "receipts compared: 1, changed: 1, added: 0, removed: 0"}},
+      {"a full payment that became an advance",
+       {Sale(kSale)},
+       {Sale(Package(kCashier, Fiscal("Хлеб ржаной", "1", "45", "45", "10", "PaymentMethod=\"3\""),
+                     "Cash=\"45\""))},
+       {},
+       {"receipt 1 (record 1), position 1, PaymentMethod: 4 (ПОЛНЫЙ РАСЧЕТ) → 3 (АВАНС)",
+        "receipts compared: 1, changed: 1, added: 0, removed: 0"}},
+      {"a changed attribute that is ignored",
+       {Sale(kSale), Correction(WithCorrection(kSale))},
+       {Sale(Package(CashierWith("Иванова А. А.", "Петрова Б. Б."), kBread, "Cash=\"45\"")),
+        Correction(WithCorrection(
+            Package(CashierWith("Иванова А. А.", "Петрова Б. Б."), kBread, "Cash=\"45\""),
+            "Type=\"0\" Number=\"12\" Description=\"Не пробит чек\" "
+            "Date=\"2026-12-25T09:30:00\""))},
+       {"CashierName", "Date"},
+       {"receipts compared: 2, changed: 0, added: 0, removed: 0"}},
+      {"the same attribute not ignored",
+       {Sale(kSale)},
+       {Sale(Package(CashierWith("Иванова А. А.", "Петрова Б. Б."), kBread, "Cash=\"45\""))},
+       {},
+       {"receipt 1 (record 1), Parameters, CashierName: \"Иванова А. А.\" → \"Петрова Б. Б.\"",
+        "receipts compared: 1, changed: 1, added: 0, removed: 0"}},
+      {"a receipt and a correction receipt are different kinds",
+       {Sale(kSale)},
+       {Correction(WithCorrection(kSale))},
+       {},
+       {"receipt 1 removed (record 1): ПРИХОД, 1 position, ИТОГ 45.00",
+        "receipt 1 added (record 1): ЧЕК КОРРЕКЦИИ, ПРИХОД, 1 position, ИТОГ 45.00",
+        "receipts compared: 0, changed: 0, added: 1, removed: 1"}},
+      {"unknown attributes and numbers that do not read compare as text",
+       {Sale(Package(kCashier + " AdditionalAttribute=\"045\"",
+                     Fiscal("Сыр", "1,5", "100", "150", "10"), "Cash=\"150\""))},
+       {Sale(Package(kCashier + " AdditionalAttribute=\"45\"",
+                     Fiscal("Сыр", "1.5", "100", "150", "10"), "Cash=\"150\""))},
+       {},
+       {"receipt 1 (record 1), Parameters, AdditionalAttribute: \"045\" → \"45\"",
+        "receipt 1 (record 1), position 1, Quantity: \"1,5\" → 1.5",
+        "receipts compared: 1, changed: 1, added: 0, removed: 0"}},
+      {"documents that are not XML on either side, by their text",
+       {{"Печать текста", "Итого 45,00\nСпасибо за покупку"}},
+       {{"Печать текста", "Итого 45,00\nСпасибо за покупку!"}},
+       {},
+       {"document 1 (record 1), text at line 2, column 19: \"\" → \"!\"",
+        "receipts compared: 1, changed: 1, added: 0, removed: 0"}},
+      {"documents nested deeper than a receipt, by their text",
+       {Sale(Nested(40, "a"))},
+       {Sale(Nested(40, "b"))},
+       {},
+       {"receipt 1 (record 1), text at line 1, column 124: "
+        "\"a\"/></x></x></x></x></x></x></x></x></x>…\""
+        " → \"b\"/></x></x></x></x></x></x></x></x></x>…\"",
+        "receipts compared: 1, changed: 1, added: 0, removed: 0"}},
+      {"a document that is not XML on one side",
+       {Sale(kSale)},
+       {Sale("<CheckPackage><Parameters></CheckPackage>")},
+       {},
+       {"receipt 1 (record 1), document: ПРИХОД, 1 position, ИТОГ 45.00 → not XML "
+        "(</CheckPackage> closes <Parameters> at line 1, column 27)",
+        "receipts compared: 1, changed: 1, added: 0, removed: 0"}},
+  };
+  for (const Case& test : cases) {
+    EXPECT_EQ(Lines(test.expected, test.actual, test.ignored), test.lines) << test.what;
+  }
+}
+
+// A change and an insertion side by side: the changed receipt stays paired with its own.
+TEST_F(RunsCompared, AChangedReceiptBesideAnAddedOneStaysPaired) {
+  const std::string cheese =
+      Package(kCashier, Fiscal("Сыр", "1", "100", "100", "10"), "Cash=\"100\"");
+  EXPECT_EQ(
+      Lines({Sale(kSale), Sale(cheese)},
+            {Sale(Package(kCashier, Milk(), "Cash=\"179.8\"")),
+             Sale(Package(kCashier, kBread, "Cash=\"50\"")), Sale(cheese)}),
+      (std::vector<std::string>{"receipt 1 added (record 1): ПРИХОД, 1 position, ИТОГ 179.80",
+                                "receipt 1 (record 1 → record 2), Payments, Cash: 45.00 → 50.00",
+                                "receipts compared: 2, changed: 1, added: 1, removed: 0"}));
+}
+
+TEST_F(RunsCompared, ASideThatCannotBeReadIsNamed) {
+  const std::string log = Write("run.log", LogOf({Sale(kSale)}));
+  const std::string missing = (folder_ / "missing.log").u8string();
+  const std::string noLog = Write("notes.log", "just some text\r\n");
+  struct Case {
+    std::string expected, actual, message;
+  };
+  const Case cases[] = {
+      {missing, log, "EXPECTED: cannot read " + missing + ": "},
+      {log, missing, "ACTUAL: cannot read " + missing + ": "},
+      {log, noLog, "ACTUAL: " + noLog + " holds no log records"},
+      {folder_.u8string(), log, "EXPECTED: " + folder_.u8string() + " holds no .xml documents"},
+  };
+  for (const Case& test : cases) {
+    ComparisonCount count;
+    const auto error = CompareRuns(
+        {test.expected, test.actual, {}}, [](auto&&...) { return true; }, count);
+    ASSERT_TRUE(error) << test.message;
+    EXPECT_EQ(error->message.substr(0, test.message.size()), test.message);
+  }
+}
+
+}  // namespace
+}  // namespace orvane::host
