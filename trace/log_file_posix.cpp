@@ -41,16 +41,18 @@ bool IsAPipe(int file) { return lseek(file, 0, SEEK_CUR) < 0 && errno == ESPIPE;
 
 }  // namespace
 
+bool ToSystemFileName(const WideString& path, SystemFileName& name) {
+  // A lone surrogate has no UTF-8 form: a replacement character would name another file.
+  return ToUtf8(path, name);
+}
+
 // Opening a FIFO for writing waits until some process opens it for reading. Opened without
 // blocking, a FIFO that nobody reads is refused at once, as a log that cannot be opened; the
 // writes block again, so a reader that empties the FIFO at its own pace gets every record.
 // (FIONBIO clears the flag as fcntl would; fcntl has a newer version on 32-bit x86.)
-bool AppendToLogFile(const WideString& path, std::string_view bytes) {
-  std::string utf8Path;
-  // A lone surrogate has no UTF-8 form: a replacement character would name another file.
-  if (path.empty() || !ToUtf8(path, utf8Path)) return false;
+bool AppendToLogFile(const SystemFileName& name, std::string_view bytes) {
   const int file =
-      open(utf8Path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+      open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
   if (file < 0) return false;
   int nonBlocking = 0;
   // O_APPEND moves every write to the file's end and a regular file takes one write whole,

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "component/wide.h"
+#include "trace/trace.h"
 
 namespace orvane {
 
@@ -38,8 +39,12 @@ class RecordBuffer {
 // as CR LF, reading the host string up to its terminator. False when memory ran out.
 bool AppendDocument(const WCHAR_T* document, RecordBuffer& record);
 
-// Appends bytes to the end of the file at path, creating it if it is missing, with one
-// write: records of several writers never interleave. True only if every byte was stored.
-bool AppendToLogFile(const WideString& path, std::string_view bytes);
+// The name the system opens for path, made when LoggingFile is set; false if the path has
+// no exact form in the system's encoding.
+bool ToSystemFileName(const WideString& path, SystemFileName& name);
+
+// Appends bytes to the end of the named file, creating it if it is missing: records of
+// several writers never interleave. True only if every byte was stored.
+bool AppendToLogFile(const SystemFileName& name, std::string_view bytes);
 
 }  // namespace orvane

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "trace/platform.h"
 #include "trace/testing.h"
@@ -55,11 +56,15 @@ void RecordBuffer::Append(std::string_view bytes) {
   size_ += bytes.size();
 }
 
-void WriteTraceRecord(const WideString& path, std::string_view header, const WCHAR_T* document,
+LogFile::LogFile(WideString path) : path_(std::move(path)) {
+  if (!NamesAFile(path_) || !ToSystemFileName(path_, name_)) name_.clear();
+}
+
+void WriteTraceRecord(const LogFile& log, std::string_view header, const WCHAR_T* document,
                       TrayTarget tray) {
   RecordBuffer record;
-  if (NamesAFile(path) && FormLogRecord(header, document, record) &&
-      AppendToLogFile(path, record.bytes())) {
+  if (!log.name().empty() && FormLogRecord(header, document, record) &&
+      AppendToLogFile(log.name(), record.bytes())) {
     return;
   }
   trayBalloon(tray.window, tray.icon, kLogAccessNotice);
