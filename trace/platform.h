@@ -16,8 +16,9 @@ namespace orvane {
 // writes straight into the room it has reserved, then moves the end past what it wrote.
 class RecordBuffer {
  public:
-  // Room for at least bytes more past the end: the block grows to twice its size, or more
-  // if that is not enough. False when memory ran out; the bytes so far stay.
+  // Room for at least bytes more past the end. A record is planned once, from its document's
+  // length; only a text that proves longer than planned grows the block again, to twice its
+  // size or more. False when memory ran out; the bytes so far stay.
   bool Reserve(size_t bytes);
   // Within reserved room.
   void Append(std::string_view bytes);
@@ -34,6 +35,10 @@ class RecordBuffer {
   size_t size_ = 0;
   size_t capacity_ = 0;
 };
+
+// The room AppendDocument needs for a document of units units: with that much reserved, it
+// converts the document in one pass, allocating nothing.
+size_t DocumentRoom(size_t units);
 
 // Appends the document's text in the system's 8-bit code page, with each line feed stored
 // as CR LF, reading the host string up to its terminator. False when memory ran out.

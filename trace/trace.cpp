@@ -23,13 +23,22 @@ bool NamesAFile(const WideString& path) {
   return !path.empty() && path.find(u'\0') == WideString::npos;
 }
 
-// A typical receipt fits the first block: one allocation per record as a rule.
-constexpr size_t kFirstDocumentRoom = 8192;
+// The stated length is planned for up to this many units (far beyond any receipt): a host
+// that states more than its text holds costs no more room than that, and a text longer than
+// planned grows the block as it is read.
+constexpr size_t kMostPlannedUnits = size_t{1} << 22;
 
-// False when memory ran out: a record cut short is never written.
-bool FormLogRecord(std::string_view header, const WCHAR_T* document, RecordBuffer& record) {
-  const size_t room = header.size() + 2 * kLineEnd.size() + (document ? kFirstDocumentRoom : 0);
-  if (!record.Reserve(room)) return false;
+// One block for the whole record, sized from the document's stated length: no block is
+// grown and copied while the record forms. Where that much cannot be had, the record starts
+// small and grows. False when memory ran out: a record cut short is never written.
+bool FormLogRecord(std::string_view header, const WCHAR_T* document, size_t documentUnits,
+                   RecordBuffer& record) {
+  const size_t planned = documentUnits < kMostPlannedUnits ? documentUnits : kMostPlannedUnits;
+  const size_t framing = header.size() + 2 * kLineEnd.size();
+  if (!record.Reserve(framing + (document ? DocumentRoom(planned) : 0)) &&
+      !record.Reserve(framing + (document ? DocumentRoom(0) : 0))) {
+    return false;
+  }
   record.Append(header);
   record.Append(kLineEnd);
   if (!document) return true;
@@ -61,9 +70,9 @@ LogFile::LogFile(WideString path) : path_(std::move(path)) {
 }
 
 void WriteTraceRecord(const LogFile& log, std::string_view header, const WCHAR_T* document,
-                      TrayTarget tray) {
+                      TrayTarget tray, size_t documentUnits) {
   RecordBuffer record;
-  if (!log.name().empty() && FormLogRecord(header, document, record) &&
+  if (!log.name().empty() && FormLogRecord(header, document, documentUnits, record) &&
       AppendToLogFile(log.name(), record.bytes())) {
     return;
   }

@@ -91,10 +91,11 @@ class LogFile {
 
 // Appends one record to the log file: the header, CR LF and, with a document (a host
 // string, read up to its terminator), its 8-bit text with each line feed stored as CR LF,
-// and CR LF. On any failure to form or store it the log-access balloon is shown. Nothing
-// is reported back.
+// and CR LF. documentUnits is the document's length as the host states it: the record is
+// sized for it once (0: not known; a text longer than stated is still read whole). On any
+// failure to form or store it the log-access balloon is shown. Nothing is reported back.
 void WriteTraceRecord(const LogFile& log, std::string_view header, const WCHAR_T* document,
-                      TrayTarget tray);
+                      TrayTarget tray, size_t documentUnits = 0);
 
 // The text in the system's 8-bit code page, in place of what ansi held; its capacity is
 // used again, so a buffer kept from call to call is not allocated anew.
