@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -92,11 +91,10 @@ bool WriteToStream(int file, std::string_view bytes, WriteSignalsHeld& signals) 
   return true;  // closing the descriptor releases the lock
 }
 
-// The size of the file, or -1.
-off_t FileSize(int file) {
-  struct stat state {};
-  return fstat(file, &state) == 0 ? state.st_size : -1;
-}
+// The size of the file, or -1. (Seeking the end moves nothing that matters: every write of
+// a descriptor opened with O_APPEND goes to the end. fstat has a newer version than the
+// library's glibc floor.)
+off_t FileSize(int file) { return lseek(file, 0, SEEK_END); }
 
 // A record that a full disk or the file-size limit cut short would end with no line end,
 // and the next record's header would read as a line of it. The file is cut back to where
