@@ -147,27 +147,31 @@ struct Avx2 {
     return _mm256_movemask_epi8(_mm256_cmpeq_epi16(units, _mm256_setzero_si256())) != 0;
   }
 
-  // Sixteen units: for each a value below 0x40 exactly when it is ASCII or a letter (in a
-  // host string, not a control up to the line feed), and its byte, in sixteen-bit lanes.
-  template <bool kHostText>
+  // Sixteen units: for each a value below 0x40 exactly when it is ASCII or a letter, and
+  // its byte, in sixteen-bit lanes.
   ORVANE_BLOCK_CODE(ORVANE_AVX2) __m256i Half(__m256i units, __m256i& bytes) {
     const __m256i fromLetter = _mm256_sub_epi16(units, _mm256_set1_epi16(kFirstAlphabetLetter));
     // A letter's byte is below the letter; an ASCII unit's wraps far above it.
     const __m256i letterByte = _mm256_add_epi16(fromLetter, _mm256_set1_epi16(kFirstAlphabetByte));
     bytes = _mm256_min_epu16(units, letterByte);
     // A unit below 0x80 halves to below 0x40; a letter is below 0x40 from the first one.
-    __m256i other = _mm256_min_epu16(_mm256_srli_epi16(units, 1), fromLetter);
-    if (kHostText) {
-      // Compared signed, units from 0x8000 are below too: they are others anyway.
-      const __m256i control = _mm256_cmpgt_epi16(_mm256_set1_epi16(u'\n' + 1), units);
-      other = _mm256_or_si256(other, _mm256_srli_epi16(control, 9));
-    }
-    return other;  // at most 0x7FFF, so that the signed packing below keeps it
+    // At most 0x7FFF, so that the signed packing of two halves keeps it.
+    return _mm256_min_epu16(_mm256_srli_epi16(units, 1), fromLetter);
   }
 
-  // The lanes, a bit a unit in order, whose packed value (two halves saturated to bytes,
-  // interleaved by 128-bit lanes) is 0x40 or more. Asked only once a test found one, which
-  // the compiler is told, so that the sign lookup's first test of none goes.
+  // Two halves' values packed to bytes (interleaved by 128-bit lanes, as their bytes are):
+  // in a host string, a zero, line feed or control below it is an other as well. A unit
+  // whose byte is that low is ASCII or an other already; only the first are marked.
+  template <bool kHostText>
+  ORVANE_BLOCK_CODE(ORVANE_AVX2) __m256i Others(__m256i packedOthers, __m256i packedBytes) {
+    if (!kHostText) return packedOthers;
+    const __m256i lowest = _mm256_min_epu8(packedBytes, _mm256_set1_epi8(u'\n'));
+    return _mm256_or_si256(packedOthers, _mm256_cmpeq_epi8(lowest, packedBytes));
+  }
+
+  // The lanes, a bit a unit in order, whose packed value is 0x40 or more. Asked only once a
+  // test found one, which the compiler is told, so that the sign lookup's first test of
+  // none goes.
   ORVANE_BLOCK_CODE(ORVANE_AVX2) uint64_t OtherLanes(__m256i packed) {
     const __m256i marked = _mm256_adds_epu8(packed, _mm256_set1_epi8(0x40));
     const uint32_t lanes =
@@ -180,18 +184,20 @@ struct Avx2 {
   ORVANE_BLOCK_CODE(ORVANE_AVX2) uint64_t Block(const char16_t* in, char* out) {
     __m256i low, high;
     const __m256i first = Load(in);
-    const __m256i otherLow = Half<kHostText>(first, low);
+    const __m256i otherLow = Half(first, low);
     // As with SSE2: a host string that ends in the first half leaves the second unread.
-    if (kHostText && !_mm256_testz_si256(otherLow, _mm256_set1_epi16(~0x3F)) && AnyZero(first)) {
-      const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(low, low), 0xD8);
+    if (kHostText && AnyZero(first)) {
+      const __m256i bytes = _mm256_packus_epi16(low, low);
+      const __m256i packed = _mm256_permute4x64_epi64(bytes, 0xD8);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
-      return OtherLanes(_mm256_packus_epi16(otherLow, otherLow)) & 0xFFFF;
+      return OtherLanes(Others<kHostText>(_mm256_packus_epi16(otherLow, otherLow), bytes)) &
+             0xFFFF;
     }
-    const __m256i otherHigh = Half<kHostText>(Load(in + 16), high);
+    const __m256i otherHigh = Half(Load(in + 16), high);
     // packus interleaves the two halves by 128-bit lanes; the permutation puts them in order.
-    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packed);
-    const __m256i others = _mm256_packus_epi16(otherLow, otherHigh);
+    const __m256i bytes = _mm256_packus_epi16(low, high);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute4x64_epi64(bytes, 0xD8));
+    const __m256i others = Others<kHostText>(_mm256_packus_epi16(otherLow, otherHigh), bytes);
     if (_mm256_testz_si256(others, _mm256_set1_epi8(~0x3F))) return 0;
     return OtherLanes(others);
   }
