@@ -412,6 +412,7 @@ bool CountCases(const std::vector<BenchCase>& cases) {
       if (!loop.error().empty()) {
         std::fprintf(stderr, "orvane_bench: %s: %s\n", each.name, loop.error().c_str());
         allRan = false;
+        break;
       }
     }
   }

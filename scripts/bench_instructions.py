@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The benchmark's cases counted in instructions under Callgrind, beside their floors.
 
-    scripts/bench_instructions.py BENCH [--library=PATH]
+    scripts/bench_instructions.py BENCH [--twice] [--library=PATH]
 
 Runs BENCH --instructions once under Callgrind. Each case runs its loop at 1 and at N
 iterations; the program zeroes the counters as a loop starts and dumps them as it ends, and
@@ -9,7 +9,8 @@ counts nothing while a loop's timing is paused, so (count(N) - count(1)) / (N - 
 iteration, its set-up and first-call work cancelled. Prints each row's instructions beside
 its floor's, the ratio and the goal; exits 1 on a miss or when a case could not do its work.
 Instructions repeat from run to run where time does not; they do not see the kernel, so the
-timed benchmark stays the judge of time.
+timed benchmark stays the judge of time. --twice runs it twice, with temporary folders (and so
+log paths) whose names differ in length, and also exits 1 if a case's count differs.
 """
 import os
 import re
@@ -49,14 +50,14 @@ def per_iteration(counts):
     return result
 
 
-def run_counted(bench, extra):
+def run_counted(bench, extra, environment=None):
     """The rows the program prints and the per-iteration counts of its cases."""
     with tempfile.TemporaryDirectory(prefix="orvane-callgrind-") as folder:
         out = os.path.join(folder, "callgrind.out")
         command = ["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out,
                    "--log-file=" + os.path.join(folder, "valgrind.log"),
                    bench, "--instructions", *extra]
-        run = subprocess.run(command, stdout=subprocess.PIPE, text=True)
+        run = subprocess.run(command, stdout=subprocess.PIPE, text=True, env=environment)
         if run.returncode != 0:
             log = os.path.join(folder, "valgrind.log")
             with open(log, encoding="utf-8", errors="replace") as text:
@@ -74,10 +75,33 @@ def run_counted(bench, extra):
     return rows, per_iteration(counts)
 
 
+def run_twice(bench, extra):
+    """Two runs whose log folders' names differ in length; the first's rows and counts, and
+    the names of the cases whose counts differ."""
+    results = []
+    for prefix in ("orvane-t-", "orvane-temporary-folder-of-a-much-longer-name-"):
+        with tempfile.TemporaryDirectory(prefix=prefix) as temporary:
+            results.append(run_counted(bench, extra, dict(os.environ, TMPDIR=temporary)))
+    (rows, first), (_, second) = results
+    differ = [case for case in sorted(first.keys() | second.keys())
+              if first.get(case) != second.get(case)]
+    for case in differ:
+        print(f"{case}: {first.get(case)} and {second.get(case)} instructions in the two runs")
+    if differ:
+        print()
+    return rows, first, differ
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
-    rows, counts = run_counted(sys.argv[1], sys.argv[2:])
+    bench, extra = sys.argv[1], sys.argv[2:]
+    twice = "--twice" in extra
+    extra = [flag for flag in extra if flag != "--twice"]
+    if twice:
+        rows, counts, differ = run_twice(bench, extra)
+    else:
+        (rows, counts), differ = run_counted(bench, extra), []
     print(f"{'measurement':<48} {'instr.':>11}   {'floor':<46} {'instr.':>11} {'ratio':>7}  goal")
     all_met = True
     for measurement, goal, limit, *floor in rows:
@@ -103,7 +127,10 @@ def main():
             print(f"{left}   {name:<46} {counts[part]:>11.0f}{verdict}")
     print()
     print("every ratio meets its goal" if all_met else "a ratio misses its goal")
-    return 0 if all_met else 1
+    if twice:
+        print("the two runs counted the same" if not differ else
+              f"the two runs counted {len(differ)} case(s) differently")
+    return 0 if all_met and not differ else 1
 
 
 if __name__ == "__main__":
