@@ -48,9 +48,17 @@ bool SetVariantString(IMemoryManager* memoryManager, WideView text, tVariant* va
   return true;
 }
 
+namespace {
+
+bool HoldsText(const tVariant& value) { return value.vt == VTYPE_PWSTR && value.pwstrVal; }
+
+}  // namespace
+
 const WCHAR_T* StringParameterText(const tVariant& value) {
   static constexpr WCHAR_T kEmpty[] = u"";
-  return value.vt == VTYPE_PWSTR && value.pwstrVal ? value.pwstrVal : kEmpty;
+  return HoldsText(value) ? value.pwstrVal : kEmpty;
 }
+
+size_t StatedStringLength(const tVariant& value) { return HoldsText(value) ? value.wstrLen : 0; }
 
 }  // namespace orvane

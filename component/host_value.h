@@ -47,6 +47,10 @@ inline void SetVariantEmpty(tVariant* value) {
 // The zero-terminated text a parameter holds; the empty text for a parameter without one.
 const WCHAR_T* StringParameterText(const tVariant& value);
 
+// The length the host states for a parameter's text, which the text up to its terminator
+// need not match: a size to plan for, never a bound to read to. 0 without a string.
+size_t StatedStringLength(const tVariant& value);
+
 // The text a parameter holds up to its terminator; a parameter without a string is empty.
 inline WideView StringParameter(const tVariant& value) {
   return ViewOf(StringParameterText(value));

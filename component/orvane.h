@@ -62,7 +62,7 @@ class COrvane final : public IComponentBase {
   bool connected;
   bool logging;
   bool outputToConsole;
-  WideString loggingFile;
+  LogFile loggingFile;
 
   TrayTarget tray() const { return {trayWindow, trayIcon}; }
 };

@@ -10,10 +10,14 @@ namespace {
 
 void TraceOperation(COrvane& driver, const TraceEntry& entry, const tVariant* params) {
   const bool hasDocument = entry.documentParam >= 0;
-  // The log reads the document in the pass that forms its record, up to the terminator.
+  // The log reads the document in the pass that forms its record, up to the terminator, into
+  // a record sized from the length the host states.
   const WCHAR_T* document =
       hasDocument ? StringParameterText(params[entry.documentParam]) : nullptr;
-  if (driver.logging) WriteTraceRecord(driver.loggingFile, entry.header, document, driver.tray());
+  const size_t statedUnits = hasDocument ? StatedStringLength(params[entry.documentParam]) : 0;
+  if (driver.logging) {
+    WriteTraceRecord(driver.loggingFile, entry.header, document, driver.tray(), statedUnits);
+  }
   // The echo depends on its own flag alone, not on the log or its outcome.
   if (hasDocument && driver.outputToConsole) EchoToConsole(driver.console, ViewOf(document));
 }

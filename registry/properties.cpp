@@ -1,4 +1,6 @@
 // The four properties: EquipmentType, Logging, OutputToConsole, LoggingFile.
+#include <utility>
+
 #include "component/host_value.h"
 #include "registry/names.h"
 #include "registry/registry.h"
@@ -52,7 +54,7 @@ bool ReadProperty(const COrvane& object, long number, tVariant* value) {
       SetVariantBool(value, object.outputToConsole);
       return true;
     case kPropLoggingFile:
-      return SetVariantString(object.memoryManager, object.loggingFile, value);
+      return SetVariantString(object.memoryManager, object.loggingFile.path(), value);
     default:
       return false;
   }
@@ -69,8 +71,13 @@ bool WriteProperty(COrvane& object, long number, const tVariant* value) {
     case kPropOutputToConsole:
       object.outputToConsole = FirstByteSet(*value);
       return true;
-    case kPropLoggingFile:
-      return WriteText(object.loggingFile, *value);
+    case kPropLoggingFile: {
+      // The system's name of the file is made here, once, not for every record.
+      WideString path;
+      if (!WriteText(path, *value)) return false;
+      object.loggingFile = LogFile(std::move(path));
+      return true;
+    }
     default:
       return false;
   }

@@ -13,7 +13,7 @@ packages=(
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   wine wine64 wine32:i386
   dbus-daemon dbus-bin libdbus-1-3 libdbus-1-3:i386 valgrind zip unzip file locales python3 xvfb
-  gdb time xterm xdotool xfonts-base imagemagick x11-utils
+  gdb time xterm xdotool xfonts-base imagemagick x11-utils strace
 )
 
 as_root=()

@@ -391,6 +391,9 @@ void WideToAnsi(WideView text, std::string& ansi) {
   ansi.resize(static_cast<size_t>(done.out - ansi.data()));
 }
 
+// Two bytes a unit at most (a line feed becomes CR LF), and the least room to spare.
+size_t DocumentRoom(size_t units) { return 2 * units + kLeastRoom; }
+
 bool AppendDocument(const WCHAR_T* document, RecordBuffer& record) {
   for (;;) {
     if (record.Room() < kLeastRoom && !record.Reserve(record.bytes().size() + kLeastRoom)) {

@@ -48,13 +48,16 @@ void WideToAnsi(WideView text, std::string& ansi) {
   ansi.resize(ConvertToAnsi(text, &ansi[0], ansi.size()));
 }
 
+// The conversion's room and as much again for the line ends (see AppendDocument).
+size_t DocumentRoom(size_t units) { return 2 * MostAnsiBytes(units); }
+
 bool AppendDocument(const WCHAR_T* document, RecordBuffer& record) {
   const WideView text = ViewOf(document);
   const size_t most = MostAnsiBytes(text.size());
   // The conversion fills the upper half of the room; the line feeds are then stored as
   // CR LF from the lower half's start on. Each byte read yields at most two, so the bytes
   // written never overtake those still to be read.
-  if (!record.Reserve(2 * most)) return false;
+  if (!record.Reserve(DocumentRoom(text.size()))) return false;
   char* out = record.end();
   const char* converted = out + most;
   size_t left = ConvertToAnsi(text, out + most, most);

@@ -147,7 +147,7 @@ class WindowChannel {
                           S_IRUSR | S_IWUSR);
     if (file < 0) return false;
     document_ = path;
-    const bool written = WriteAll(file, text);
+    const bool written = WriteAllSignalsHeld(file, text);
     return close(file) == 0 && written;
   }
 

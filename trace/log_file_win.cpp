@@ -44,8 +44,14 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
 
 }  // namespace
 
-bool AppendToLogFile(const WideString& path, std::string_view bytes) {
-  const HANDLE file = CreateFileW(reinterpret_cast<LPCWSTR>(path.c_str()), FILE_APPEND_DATA,
+// The host's UTF-16 is the system's own: nothing to convert.
+bool ToSystemFileName(const WideString& path, SystemFileName& name) {
+  name = path;
+  return true;
+}
+
+bool AppendToLogFile(const SystemFileName& name, std::string_view bytes) {
+  const HANDLE file = CreateFileW(reinterpret_cast<LPCWSTR>(name.c_str()), FILE_APPEND_DATA,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;

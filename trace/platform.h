@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "component/wide.h"
+#include "trace/trace.h"
 
 namespace orvane {
 
@@ -15,8 +16,9 @@ namespace orvane {
 // writes straight into the room it has reserved, then moves the end past what it wrote.
 class RecordBuffer {
  public:
-  // Room for at least bytes more past the end: the block grows to twice its size, or more
-  // if that is not enough. False when memory ran out; the bytes so far stay.
+  // Room for at least bytes more past the end. A record is planned once, from its document's
+  // length; only a text that proves longer than planned grows the block again, to twice its
+  // size or more. False when memory ran out; the bytes so far stay.
   bool Reserve(size_t bytes);
   // Within reserved room.
   void Append(std::string_view bytes);
@@ -34,12 +36,20 @@ class RecordBuffer {
   size_t capacity_ = 0;
 };
 
+// The room AppendDocument needs for a document of units units: with that much reserved, it
+// converts the document in one pass, allocating nothing.
+size_t DocumentRoom(size_t units);
+
 // Appends the document's text in the system's 8-bit code page, with each line feed stored
 // as CR LF, reading the host string up to its terminator. False when memory ran out.
 bool AppendDocument(const WCHAR_T* document, RecordBuffer& record);
 
-// Appends bytes to the end of the file at path, creating it if it is missing, with one
-// write: records of several writers never interleave. True only if every byte was stored.
-bool AppendToLogFile(const WideString& path, std::string_view bytes);
+// The name the system opens for path, made when LoggingFile is set; false if the path has
+// no exact form in the system's encoding.
+bool ToSystemFileName(const WideString& path, SystemFileName& name);
+
+// Appends bytes to the end of the named file, creating it if it is missing: records of
+// several writers never interleave. True only if every byte was stored.
+bool AppendToLogFile(const SystemFileName& name, std::string_view bytes);
 
 }  // namespace orvane

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "trace/platform.h"
 #include "trace/testing.h"
@@ -22,13 +23,22 @@ bool NamesAFile(const WideString& path) {
   return !path.empty() && path.find(u'\0') == WideString::npos;
 }
 
-// A typical receipt fits the first block: one allocation per record as a rule.
-constexpr size_t kFirstDocumentRoom = 8192;
+// The stated length is planned for up to this many units (far beyond any receipt): a host
+// that states more than its text holds costs no more room than that, and a text longer than
+// planned grows the block as it is read.
+constexpr size_t kMostPlannedUnits = size_t{1} << 22;
 
-// False when memory ran out: a record cut short is never written.
-bool FormLogRecord(std::string_view header, const WCHAR_T* document, RecordBuffer& record) {
-  const size_t room = header.size() + 2 * kLineEnd.size() + (document ? kFirstDocumentRoom : 0);
-  if (!record.Reserve(room)) return false;
+// One block for the whole record, sized from the document's stated length: no block is
+// grown and copied while the record forms. Where that much cannot be had, the record starts
+// small and grows. False when memory ran out: a record cut short is never written.
+bool FormLogRecord(std::string_view header, const WCHAR_T* document, size_t documentUnits,
+                   RecordBuffer& record) {
+  const size_t planned = documentUnits < kMostPlannedUnits ? documentUnits : kMostPlannedUnits;
+  const size_t framing = header.size() + 2 * kLineEnd.size();
+  if (!record.Reserve(framing + (document ? DocumentRoom(planned) : 0)) &&
+      !record.Reserve(framing + (document ? DocumentRoom(0) : 0))) {
+    return false;
+  }
   record.Append(header);
   record.Append(kLineEnd);
   if (!document) return true;
@@ -55,11 +65,15 @@ void RecordBuffer::Append(std::string_view bytes) {
   size_ += bytes.size();
 }
 
-void WriteTraceRecord(const WideString& path, std::string_view header, const WCHAR_T* document,
-                      TrayTarget tray) {
+LogFile::LogFile(WideString path) : path_(std::move(path)) {
+  if (!NamesAFile(path_) || !ToSystemFileName(path_, name_)) name_.clear();
+}
+
+void WriteTraceRecord(const LogFile& log, std::string_view header, const WCHAR_T* document,
+                      TrayTarget tray, size_t documentUnits) {
   RecordBuffer record;
-  if (NamesAFile(path) && FormLogRecord(header, document, record) &&
-      AppendToLogFile(path, record.bytes())) {
+  if (!log.name().empty() && FormLogRecord(header, document, documentUnits, record) &&
+      AppendToLogFile(log.name(), record.bytes())) {
     return;
   }
   trayBalloon(tray.window, tray.icon, kLogAccessNotice);

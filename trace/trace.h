@@ -66,12 +66,36 @@ struct ConsoleHandles {
   bool owned = false;
 };
 
-// Appends one record to the file at path: the header, CR LF and, with a document (a host
+// The name the system opens a file by: the host's own UTF-16 on Windows, UTF-8 on Linux.
+#if defined(_WIN32)
+using SystemFileName = WideString;
+#else
+using SystemFileName = std::string;
+#endif
+
+// The log file that LoggingFile names: the path as the host set it, read back as it was,
+// and the name the system opens, made once here rather than for every record. A path that
+// names no file (empty, with a zero inside, or with no exact form in the system's encoding)
+// has no name: each record then shows the notice.
+class LogFile {
+ public:
+  LogFile() = default;
+  LogFile(WideString path);  // implicit: the property's text is the log file
+  const WideString& path() const { return path_; }
+  const SystemFileName& name() const { return name_; }
+
+ private:
+  WideString path_;
+  SystemFileName name_;
+};
+
+// Appends one record to the log file: the header, CR LF and, with a document (a host
 // string, read up to its terminator), its 8-bit text with each line feed stored as CR LF,
-// and CR LF. On any failure to form or store it the log-access balloon is shown. Nothing
-// is reported back.
-void WriteTraceRecord(const WideString& path, std::string_view header, const WCHAR_T* document,
-                      TrayTarget tray);
+// and CR LF. documentUnits is the document's length as the host states it: the record is
+// sized for it once (0: not known; a text longer than stated is still read whole). On any
+// failure to form or store it the log-access balloon is shown. Nothing is reported back.
+void WriteTraceRecord(const LogFile& log, std::string_view header, const WCHAR_T* document,
+                      TrayTarget tray, size_t documentUnits = 0);
 
 // The text in the system's 8-bit code page, in place of what ansi held; its capacity is
 // used again, so a buffer kept from call to call is not allocated anew.

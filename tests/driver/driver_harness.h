@@ -65,7 +65,7 @@ struct DriverState {
         logging(driver.logging),
         outputToConsole(driver.outputToConsole),
         equipmentType(driver.equipmentType),
-        loggingFile(driver.loggingFile),
+        loggingFile(driver.loggingFile.path()),
         trayIcon(driver.trayIcon),
         trayWindow(driver.trayWindow),
         consoleOut(driver.console.out),

@@ -41,8 +41,15 @@ const FlagValue kFlagValues[] = {
 bool& FlagOf(COrvane& driver, long number) {
   return number == kPropLogging ? driver.logging : driver.outputToConsole;
 }
-WideString& TextOf(COrvane& driver, long number) {
-  return number == kPropEquipmentType ? driver.equipmentType : driver.loggingFile;
+WideString TextOf(const COrvane& driver, long number) {
+  return number == kPropEquipmentType ? driver.equipmentType : driver.loggingFile.path();
+}
+void SetTextOf(COrvane& driver, long number, const WideString& text) {
+  if (number == kPropEquipmentType) {
+    driver.equipmentType = text;
+  } else {
+    driver.loggingFile = text;
+  }
 }
 bool IsFlag(long number) { return number == kPropLogging || number == kPropOutputToConsole; }
 
@@ -88,7 +95,7 @@ TEST_F(SetParametersTest, TextTakesAWideStringWholeAndNothingElse) {
     for (const PropertyName& property : kNames) {
       if (IsFlag(property.number)) continue;
       SCOPED_TRACE(SlotName(slot));
-      TextOf(driver, property.number) = u"before";
+      SetTextOf(driver, property.number, u"before");
       const DriverState before(driver);
       WideString name = property.name;
       WCHAR_T text[] = u"C:\\Журнал\\kkt.log";
@@ -106,7 +113,7 @@ TEST_F(SetParametersTest, TextTakesAWideStringWholeAndNothingElse) {
       frame.params[1].wstrLen = 2;  // the text runs to its terminator, not to the length
       Set(slot, frame);
       EXPECT_TRUE(TextOf(driver, property.number) == u"C:\\Журнал\\kkt.log");
-      TextOf(driver, property.number) = u"before";
+      SetTextOf(driver, property.number, u"before");
       EXPECT_TRUE(DriverState(driver) == before) << "only the named property changes";
     }
   }

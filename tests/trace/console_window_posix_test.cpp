@@ -5,6 +5,7 @@
 // display, is tested at the host's level.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -203,6 +204,26 @@ TEST(ConsoleWindow, ATerminalThatFailsOrNeverRunsTheCommandEndsTheCallWithNoEcho
         << row.name << " (" << kChildLeft << ": a child left, " << kFilesLeft << ": files)";
     EXPECT_LT(MillisecondsSince(started), row.allowed.count()) << row.name;
   }
+}
+
+// Past the host's file-size limit the document cannot be written: no terminal starts, no
+// echo, nothing is left in the temporary folder, and the host goes on, where SIGXFSZ ended it.
+TEST(ConsoleWindow, ADocumentPastTheFileSizeLimitGivesNoEchoAndLeavesNothing) {
+  TempFolder folder;
+  WriteProgram(folder / "xterm", kNoting);
+  setenv("FAKE_NOTES", (folder / "notes").c_str(), 1);
+  const std::u16string document(1 << 20, u'Ж');  // 2 MiB in UTF-8
+  const std::optional<int> outcome = RunInChild(
+      [&] {
+        rlimit limited{};
+        if (getrlimit(RLIMIT_FSIZE, &limited) != 0) return int{kNoSession};
+        limited.rlim_cur = 1 << 20;
+        if (setrlimit(RLIMIT_FSIZE, &limited) != 0) return int{kNoSession};
+        return EchoAsHost(kDisplay, folder.path(), nullptr, document);
+      },
+      kAtOnce);
+  EXPECT_EQ(outcome, kNoEcho) << "153: SIGXFSZ ended the host; " << kFilesLeft << ": files left";
+  EXPECT_FALSE(fs::exists(folder / "notes")) << "a terminal was started";
 }
 
 TEST(ConsoleWindow, NoDesktopOrNoTerminalProgramMeansNoEchoAtOnce) {

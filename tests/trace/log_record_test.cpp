@@ -29,15 +29,16 @@ std::string ExpectedHeader(WideView title) {
 
 class LogRecordTest : public ::testing::Test {
  protected:
-  // The file after one record for method with document (null: no document).
-  std::string RecordOf(long method, const WCHAR_T* document) {
+  // The file after one record for method with document (null: no document), whose length the
+  // host states as statedUnits.
+  std::string RecordOf(long method, const WCHAR_T* document, size_t statedUnits = 0) {
     const TraceEntry* entry = FindTraceEntry(method);
     if (!entry) {
       ADD_FAILURE() << "method " << method << " has no trace entry";
       return {};
     }
     const fs::path log = folder_ / ("record-" + std::to_string(records_++) + ".log");
-    WriteTraceRecord(log.u16string(), entry->header, document, TrayTarget{});
+    WriteTraceRecord(log.u16string(), entry->header, document, TrayTarget{}, statedUnits);
     EXPECT_TRUE(BalloonRecorder::shown().empty());
     return FileBytes(log);
   }
@@ -97,6 +98,32 @@ TEST_F(LogRecordTest, ADocumentFollowsWithLineFeedsStoredAsCrLf) {
       EXPECT_EQ(RecordOf(method, row.document.data()), header + "\r\n" + row.stored + "\r\n")
           << "method " << method << ", " << row.name;
     }
+  }
+}
+
+// The record is sized from the length the host states, but that length is only a plan: a
+// host that states too little, nothing or far too much gets the same record, read to the
+// terminator.
+TEST_F(LogRecordTest, TheRecordIsTheSameWhateverLengthTheHostStates) {
+  WideString document;
+  std::string stored;
+  for (int line = 0; line < 3000; ++line) {
+    document += u"Строка " + WideString(1, char16_t(u'0' + line % 10)) + u"\n";
+    stored += Windows1251(u"Строка ") + char('0' + line % 10) + "\r\n";
+  }
+  const std::string expected = std::string(FindTraceEntry(19)->header) + "\r\n" + stored + "\r\n";
+  const struct {
+    const char* name;
+    size_t statedUnits;
+  } rows[] = {
+      {"not stated", 0},
+      {"its length", document.size()},
+      {"one unit", 1},
+      {"half its length", document.size() / 2},
+      {"the largest length a host can state", 0xFFFFFFFF},
+  };
+  for (const auto& row : rows) {
+    EXPECT_TRUE(RecordOf(19, document.c_str(), row.statedUnits) == expected) << row.name;
   }
 }
 

@@ -2,12 +2,14 @@
 // succeeds, a file its user may not write, a path with no exact UTF-8 form, and a FIFO.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include "child_process_posix.h"
 #include "log_writer_fixture.h"
@@ -66,20 +68,53 @@ TEST_F(LogWriterTest, AFileItsUserMayNotWriteShowsTheNoticeAndStaysAsItWas) {
   EXPECT_EQ(FileBytes(log), "kept\r\n");
 }
 
+// Past the process's file-size limit a write fails, where SIGXFSZ ended the process (the
+// host's, with status 153) and the torn record swallowed the next one's header. The record
+// is cut back to where it began, with the notice, and the next one, once the limit allows
+// it, follows the earlier records whole.
+TEST_F(LogWriterTest, ARecordPastTheFileSizeLimitIsCutBackAndTheProcessGoesOn) {
+  const fs::path log = folder_ / "limited.log";
+  WriteFileBytes(log, "earlier\r\n");
+  const std::u16string large(128 << 10, u'x');
+  const std::optional<int> outcome = RunInChild(
+      [&] {
+        rlimit previous{};
+        if (getrlimit(RLIMIT_FSIZE, &previous) != 0) return 2;
+        rlimit limited = previous;
+        limited.rlim_cur = 64 << 10;  // the large record is torn at 64 KiB
+        if (setrlimit(RLIMIT_FSIZE, &limited) != 0) return 2;
+        BalloonRecorder::shown().clear();
+        WriteTraceRecord(log.u16string(), FindTraceEntry(kMethod)->header, large.c_str(),
+                         TrayTarget{Window(), Icon()});
+        const bool noticeShown = BalloonRecorder::shown().size() == 1;
+        if (setrlimit(RLIMIT_FSIZE, &previous) != 0) return 2;
+        Write(log.u16string());
+        return noticeShown && BalloonRecorder::shown().size() == 1 ? 0 : 1;
+      },
+      10s);
+  ASSERT_TRUE(outcome.has_value()) << "the child did not end";
+  ASSERT_NE(*outcome, 2) << "the limit could not be set";
+  EXPECT_EQ(*outcome, 0) << "153: SIGXFSZ ended the process; 1: not one notice";
+  EXPECT_TRUE(FileBytes(log) == "earlier\r\n" + Record()) << FileBytes(log).size() << " bytes";
+}
+
 // A FIFO as the log. Each record goes in from a child, so a write that blocks fails the test;
 // the child's exit code is the number of notices it showed, 128 + the signal that ended it.
 class FifoLogTest : public LogWriterTest {
  protected:
   void SetUp() override { ASSERT_EQ(mkfifo(fifo_.c_str(), 0600), 0) << std::strerror(errno); }
 
-  // Writes a record of the document into the FIFO in a child; the child, or -1. The child
-  // closes its copy of the test's reading end first.
-  pid_t StartWriter(const std::u16string& document, int reader = -1) {
-    return StartChild([this, &document, reader] {
+  // Writes records of the document into the FIFO in a child, up to calls of them or until
+  // one shows the notice; the child, or -1. The child closes its copy of the test's reading
+  // end first.
+  pid_t StartWriter(const std::u16string& document, int reader = -1, int calls = 1) {
+    return StartChild([this, &document, reader, calls] {
       if (reader >= 0) close(reader);
       BalloonRecorder::shown().clear();
-      WriteTraceRecord(fifo_.u16string(), FindTraceEntry(kMethod)->header, document.c_str(),
-                       TrayTarget{Window(), Icon()});
+      for (int call = 0; call < calls && BalloonRecorder::shown().empty(); ++call) {
+        WriteTraceRecord(fifo_.u16string(), FindTraceEntry(kMethod)->header, document.c_str(),
+                         TrayTarget{Window(), Icon()});
+      }
       const std::vector<Balloon>& shown = BalloonRecorder::shown();
       const bool noticesRight = std::all_of(shown.begin(), shown.end(), [](const Balloon& b) {
         return b.text == kLogAccessNotice;
@@ -90,6 +125,12 @@ class FifoLogTest : public LogWriterTest {
 
   // Opens the reading end without waiting for a writer.
   int OpenReader() const { return open(fifo_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }
+
+  // The record of a document of one letter repeated.
+  static std::string RecordOf(char letter, size_t letters) {
+    return std::string(FindTraceEntry(kMethod)->header) + "\r\n" + std::string(letters, letter) +
+           "\r\n";
+  }
 
   const fs::path fifo_ = folder_ / "fifo.log";
 };
@@ -128,6 +169,89 @@ TEST_F(FifoLogTest, AReaderThatLeavesCostsTheRecordAndNotTheProcess) {
   const std::optional<int> notices = WaitForChild(writer, 10s);
   ASSERT_TRUE(notices.has_value()) << "the write did not end";
   EXPECT_EQ(*notices, 1) << "128 + 13: SIGPIPE ended the writer";
+}
+
+// A reader that keeps the FIFO open and stops reading: a write that stores nothing for a
+// second gives the record up with the notice, where the call hung for good. Both a record
+// larger than the FIFO holds and small records once it is full.
+TEST_F(FifoLogTest, AReaderThatStopsReadingCostsTheRecordWithinTheBound) {
+  const struct {
+    const char* name;
+    std::u16string document;
+    int calls;
+  } rows[] = {
+      {"one record larger than the FIFO", std::u16string(256 << 10, u'a'), 1},
+      {"small records until the FIFO is full", u"short", 10000},
+  };
+  for (const auto& row : rows) {
+    const int reader = OpenReader();
+    ASSERT_GE(reader, 0) << std::strerror(errno);
+    const auto start = std::chrono::steady_clock::now();
+    const std::optional<int> notices =
+        WaitForChild(StartWriter(row.document, reader, row.calls), 10s);
+    const auto taken = std::chrono::steady_clock::now() - start;
+    close(reader);
+    ASSERT_TRUE(notices.has_value()) << row.name << ": the write did not end";
+    EXPECT_EQ(*notices, 1) << row.name;
+    EXPECT_LT(taken, 2s) << row.name;
+  }
+}
+
+// A reader that takes a record far slower than the stall bound, but steadily, gets it whole.
+TEST_F(FifoLogTest, AReaderAtItsOwnPaceGetsALargeRecordWhole) {
+  const int reader = OpenReader();
+  ASSERT_GE(reader, 0) << std::strerror(errno);
+  const size_t letters = 192 << 10;
+  const pid_t writer = StartWriter(std::u16string(letters, u'b'), reader);
+  const std::string expected = RecordOf('b', letters);
+  std::string read;
+  const auto start = std::chrono::steady_clock::now();
+  while (read.size() < expected.size() && std::chrono::steady_clock::now() - start < 20s) {
+    std::this_thread::sleep_for(80ms);
+    char buffer[8192];
+    const ssize_t count = ::read(reader, buffer, sizeof buffer);
+    if (count > 0) read.append(buffer, static_cast<size_t>(count));
+  }
+  const auto taken = std::chrono::steady_clock::now() - start;
+  close(reader);
+  EXPECT_EQ(WaitForChild(writer, 10s), 0) << "the record was given up (1) or the call hung";
+  EXPECT_TRUE(read == expected) << "read " << read.size() << " of " << expected.size();
+  EXPECT_GT(taken, 1500ms) << "the reader was not slower than the bound";
+}
+
+// Two writers of records larger than the FIFO holds, at once: each record arrives whole,
+// where a pipe keeps only writes of up to 4,096 bytes whole.
+TEST_F(FifoLogTest, RecordsOfTwoWritersArriveWhole) {
+  const int reader = OpenReader();
+  ASSERT_GE(reader, 0) << std::strerror(errno);
+  constexpr size_t kLetters = 64 << 10;
+  constexpr int kRecordsEach = 6;
+  const std::u16string documentA(kLetters, u'A');
+  const std::u16string documentB(kLetters, u'B');
+  const pid_t writers[] = {StartWriter(documentA, reader, kRecordsEach),
+                           StartWriter(documentB, reader, kRecordsEach)};
+  // Until the writers have opened the FIFO it reads as ended: the test reads on regardless.
+  const size_t expectedSize = 2 * kRecordsEach * RecordOf('A', kLetters).size();
+  std::string read;
+  const auto start = std::chrono::steady_clock::now();
+  while (read.size() < expectedSize && std::chrono::steady_clock::now() - start < 10s) {
+    if (!ReadOutputFor(reader, 100ms, read)) std::this_thread::sleep_for(1ms);
+  }
+  close(reader);
+  for (const pid_t writer : writers) EXPECT_EQ(WaitForChild(writer, 10s), 0);
+
+  int records[2] = {0, 0};
+  std::string_view rest = read;
+  while (!rest.empty()) {
+    const char letter = rest.size() > 100 ? rest[FindTraceEntry(kMethod)->header.size() + 2] : '?';
+    const std::string whole = RecordOf(letter, kLetters);
+    ASSERT_TRUE(rest.substr(0, whole.size()) == whole)
+        << "record " << records[0] + records[1] + 1 << " is not whole";
+    ++records[letter == 'A' ? 0 : 1];
+    rest.remove_prefix(whole.size());
+  }
+  EXPECT_EQ(records[0], kRecordsEach);
+  EXPECT_EQ(records[1], kRecordsEach);
 }
 
 }  // namespace

@@ -149,13 +149,13 @@ TEST_F(PropertyTest, StringPropertiesTakeTheWholeTextUpToItsTerminator) {
   WCHAR_T path[] = u"C:\\Логи\\kkt.log";
   tVariant value = StringValue(path, 3);  // a stated length shorter than the text
   ASSERT_TRUE(WriteProperty(object, kPropLoggingFile, &value));
-  EXPECT_EQ(object.loggingFile, u"C:\\Логи\\kkt.log");
+  EXPECT_EQ(object.loggingFile.path(), u"C:\\Логи\\kkt.log");
 
   tVariant read{};
   ASSERT_TRUE(ReadProperty(object, kPropLoggingFile, &read));
   EXPECT_EQ(WideView(read.pwstrVal, read.wstrLen), u"C:\\Логи\\kkt.log");
   path[0] = u'D';
-  EXPECT_EQ(object.loggingFile[0], u'C') << "the object keeps its own copy";
+  EXPECT_EQ(object.loggingFile.path()[0], u'C') << "the object keeps its own copy";
 }
 
 TEST_F(PropertyTest, StringPropertiesRefuseOtherTypesAndNullText) {
@@ -204,7 +204,7 @@ TEST_F(PropertyTest, AFlagReadChangesOnlyTheTypeAndTheFirstByte) {
 }
 
 TEST_F(PropertyTest, UndeliveredStringIsAFailedRead) {
-  object.loggingFile = u"kkt.log";
+  object.loggingFile = WideString(u"kkt.log");
   memory.RefuseAll(true);
   tVariant value{};
   EXPECT_FALSE(ReadProperty(object, kPropLoggingFile, &value));
