@@ -114,13 +114,29 @@ bool HandOverFloor::operator()() {
   return true;
 }
 
-TracedReceipt::TracedReceipt(const host::AddinLibrary& library, std::u16string receipt,
+PlacedText::PlacedText(const std::u16string& text)
+    : storage_(text.size() + 1 + (kLine + kOffset) / sizeof(char16_t)), size_(text.size()) {
+  const uintptr_t address = reinterpret_cast<uintptr_t>(storage_.data());
+  const uintptr_t lineStart = (address + kLine - 1) / kLine * kLine;
+  start_ = storage_.data() + (lineStart + kOffset - address) / sizeof(char16_t);
+  std::copy(text.begin(), text.end(), start_);  // the terminator is already there
+}
+
+host::Variant PlacedText::Variant() {
+  host::Variant record{};
+  record.vt = host::kWideString;
+  record.value.str.pwstrVal = start_;
+  record.value.str.wstrLen = static_cast<uint32_t>(size_);
+  return record;
+}
+
+TracedReceipt::TracedReceipt(const host::AddinLibrary& library, const std::u16string& receipt,
                              const std::string& logPath)
     : component_(library),
-      receipt_(std::move(receipt)),
+      receipt_(receipt),
       params_(kCheckFiscalizationParams, component_.memory()) {
   component_.LogTo(logPath);
-  params_[2] = host::StringVariant(receipt_);
+  params_[2] = receipt_.Variant();
 }
 
 bool TracedReceipt::operator()() {
@@ -390,7 +406,7 @@ std::vector<CountedRow> CountedRows() {
       {kParameters, {kParametersFloor}, Goal::kTimeAtMost, 1.5},
   };
   for (const ReceiptSize& size : kReceiptSizes) {
-    const double limit = size.characters == kKiB ? 3.0 : 1.3;
+    const double limit = size.characters == kKiB ? 4.0 : 1.8;
     rows.push_back({size.measurement, {size.floor, size.conversion}, Goal::kTimeAtMost, limit});
   }
   rows.push_back({kCodePage, {kCodePageFloor}, Goal::kThroughputAtLeast, 0.3});

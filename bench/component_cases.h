@@ -93,17 +93,34 @@ class HandOverFloor {
   std::u16string document_;
 };
 
+// A host string at the same place in a 64-byte line in every run: 16 bytes on, where an
+// allocator of 16-byte blocks may put it. A record's conversion reads a host string in
+// blocks from aligned boundaries on, so that its instructions would otherwise follow the
+// heap's layout, which the length of the log's path moves.
+class PlacedText {
+ public:
+  explicit PlacedText(const std::u16string& text);
+  host::Variant Variant();
+
+ private:
+  static constexpr size_t kLine = 64;
+  static constexpr size_t kOffset = 16;
+  std::vector<char16_t> storage_;
+  char16_t* start_;
+  size_t size_;
+};
+
 // CheckFiscalization with logging on and console off: one record appended to the log for
 // the receipt document in parameter 2.
 class TracedReceipt {
  public:
-  TracedReceipt(const host::AddinLibrary& library, std::u16string receipt,
+  TracedReceipt(const host::AddinLibrary& library, const std::u16string& receipt,
                 const std::string& logPath);
   bool operator()();
 
  private:
   AttachedObject component_;
-  std::u16string receipt_;
+  PlacedText receipt_;
   host::Variant result_{};
   host::ParameterArray params_;
 };
