@@ -144,7 +144,8 @@ struct Avx2 {
   }
 
   ORVANE_BLOCK_CODE(ORVANE_AVX2) bool AnyZero(__m256i units) {
-    return _mm256_movemask_epi8(_mm256_cmpeq_epi16(units, _mm256_setzero_si256())) != 0;
+    const __m256i zeros = _mm256_cmpeq_epi16(units, _mm256_setzero_si256());
+    return !_mm256_testz_si256(zeros, zeros);
   }
 
   // Sixteen units: for each a value below 0x40 exactly when it is ASCII or a letter, and
@@ -160,13 +161,14 @@ struct Avx2 {
   }
 
   // Two halves' values packed to bytes (interleaved by 128-bit lanes, as their bytes are):
-  // in a host string, a zero, line feed or control below it is an other as well. A unit
-  // whose byte is that low is ASCII or an other already; only the first are marked.
+  // in a host string, a zero, line feed or control below it is an other as well (and the
+  // vertical tab, which the lookup then gives its byte). 0x4B less a byte that low is 0x40
+  // or more; less any other byte, below 0x40 or nothing, which leaves a value below 0x40 so.
   template <bool kHostText>
   ORVANE_BLOCK_CODE(ORVANE_AVX2) __m256i Others(__m256i packedOthers, __m256i packedBytes) {
     if (!kHostText) return packedOthers;
-    const __m256i lowest = _mm256_min_epu8(packedBytes, _mm256_set1_epi8(u'\n'));
-    return _mm256_or_si256(packedOthers, _mm256_cmpeq_epi8(lowest, packedBytes));
+    const __m256i control = _mm256_subs_epu8(_mm256_set1_epi8(0x40 + u'\n' + 1), packedBytes);
+    return _mm256_or_si256(packedOthers, control);
   }
 
   // The lanes, a bit a unit in order, whose packed value is 0x40 or more. Asked only once a
@@ -322,6 +324,12 @@ template <class Isa, bool kHostText>
       }
     }
     const char16_t unit = *in;
+    if (unit < kUnitsWithBytes && (!kHostText || unit > u'\n')) {  // its table's byte alone
+      *out++ = kByteTable.byteOf[unit];
+      ++in;
+      --units;
+      continue;
+    }
     if (kHostText && unit == 0) return {in, out, true};
     size_t used = 1;
     if (kHostText && unit == u'\n') {
