@@ -5,10 +5,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
 
 #include "trace/descriptor_posix.h"
@@ -20,14 +20,15 @@ namespace {
 
 // How long a write into a FIFO (or another stream) may go without storing a byte, or a
 // writer wait for another's record, before the record is given up.
-constexpr long kStallMilliseconds = 1000;
+constexpr int64_t kStallMilliseconds = 1000;
 // How often a writer looks again for the lock that another writer holds.
 constexpr long kLockRetryMilliseconds = 1;
 
-long MillisecondsNow() {
+// 64 bits: a 32-bit count of milliseconds since boot overflows after 24 days.
+int64_t MillisecondsNow() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 // The moment a stream's record is given up, moved on by each write that stores a byte.
@@ -35,13 +36,14 @@ class StallDeadline {
  public:
   StallDeadline() { Progressed(); }
   void Progressed() { at_ = MillisecondsNow() + kStallMilliseconds; }
-  long Left() const {
-    const long left = at_ - MillisecondsNow();
-    return left > 0 ? left : 0;
+  // Milliseconds until the deadline, 0 once it has passed.
+  int Left() const {
+    const int64_t left = at_ - MillisecondsNow();
+    return left > 0 ? static_cast<int>(left) : 0;
   }
 
  private:
-  long at_;
+  int64_t at_;
 };
 
 // Every writer of a FIFO takes this lock for its whole record: a pipe keeps only writes of
@@ -65,7 +67,7 @@ bool LockTheStream(int file, const StallDeadline& deadline) {
 bool WaitForRoom(int file, const StallDeadline& deadline) {
   for (;;) {
     pollfd room{file, POLLOUT, 0};
-    const int ready = poll(&room, 1, static_cast<int>(deadline.Left()));
+    const int ready = poll(&room, 1, deadline.Left());
     if (ready > 0) return true;
     if (ready == 0 || errno != EINTR) return false;
   }
@@ -92,11 +94,10 @@ bool WriteToStream(int file, std::string_view bytes, WriteSignalsHeld& signals) 
   return true;  // closing the descriptor releases the lock
 }
 
-// The size of the file, or -1.
-off_t FileSize(int file) {
-  struct stat state {};
-  return fstat(file, &state) == 0 ? state.st_size : -1;
-}
+// The size of the file, or -1. (Seeking the end moves nothing that matters: every write of
+// a descriptor opened with O_APPEND goes to the end. fstat has a newer version than the
+// library's glibc floor.)
+off_t FileSize(int file) { return lseek(file, 0, SEEK_END); }
 
 // A record that a full disk or the file-size limit cut short would end with no line end,
 // and the next record's header would read as a line of it. The file is cut back to where

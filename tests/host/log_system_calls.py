@@ -40,11 +40,14 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         log = os.path.join(folder, "trace.log")
         trace_file = os.path.join(folder, "strace.out")
+        # The sanitizers' leak check cannot run under ptrace; the build with them runs this too.
+        env = dict(os.environ)
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
         run = subprocess.run(
             [strace, "-f", "-qq", "-o", trace_file, host, "call", library,
              "--set", "Logging=b:true", "--set", "LoggingFile=s:" + log,
              "PrintTextDocument", "empty", "s:Чек\nИтого"],
-            capture_output=True)
+            capture_output=True, env=env)
         if run.returncode != 0:
             print("the traced call failed:", run.stdout.decode(), run.stderr.decode())
             return 1

@@ -68,6 +68,23 @@ TEST_F(LogWriterTest, AFileItsUserMayNotWriteShowsTheNoticeAndStaysAsItWas) {
   EXPECT_EQ(FileBytes(log), "kept\r\n");
 }
 
+// A tester's log grows past 2 GiB, which a 32-bit build could not open before. The file is
+// sparse: it takes no room on the disk.
+TEST_F(LogWriterTest, ALogPast2GiBTakesTheRecordAtItsEnd) {
+  const fs::path log = folder_ / "large.log";
+  WriteFileBytes(log, "");
+  const uintmax_t earlier = uintmax_t{3} << 30;
+  fs::resize_file(log, earlier);
+  Write(log.u16string());
+  EXPECT_TRUE(BalloonRecorder::shown().empty());
+  ASSERT_EQ(fs::file_size(log), earlier + Record().size());
+  std::ifstream in(log, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(earlier));
+  std::string tail(Record().size(), '\0');
+  in.read(&tail[0], static_cast<std::streamsize>(tail.size()));
+  EXPECT_TRUE(tail == Record());
+}
+
 // Past the process's file-size limit a write fails, where SIGXFSZ ended the process (the
 // host's, with status 153) and the torn record swallowed the next one's header. The record
 // is cut back to where it began, with the notice, and the next one, once the limit allows
