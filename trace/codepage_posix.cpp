@@ -143,9 +143,10 @@ struct Avx2 {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
   }
 
+  // A mask, not a vptest: past a host string's terminator the lanes hold whatever the
+  // memory does, and Valgrind follows a mask lane by lane, where a vptest is one verdict.
   ORVANE_BLOCK_CODE(ORVANE_AVX2) bool AnyZero(__m256i units) {
-    const __m256i zeros = _mm256_cmpeq_epi16(units, _mm256_setzero_si256());
-    return !_mm256_testz_si256(zeros, zeros);
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi16(units, _mm256_setzero_si256())) != 0;
   }
 
   // Sixteen units: for each a value below 0x40 exactly when it is ASCII or a letter, and
@@ -171,15 +172,22 @@ struct Avx2 {
     return _mm256_or_si256(packedOthers, control);
   }
 
-  // The lanes, a bit a unit in order, whose packed value is 0x40 or more. Asked only once a
-  // test found one, which the compiler is told, so that the sign lookup's first test of
-  // none goes.
-  ORVANE_BLOCK_CODE(ORVANE_AVX2) uint64_t OtherLanes(__m256i packed) {
+  // The lanes, a bit a unit in order, whose packed value is 0x40 or more; asked once a test
+  // found one, which the compiler is told, so that the sign lookup's first test of none goes.
+  ORVANE_BLOCK_CODE(ORVANE_AVX2) uint64_t FoundOtherLanes(__m256i packed) {
     const __m256i marked = _mm256_adds_epu8(packed, _mm256_set1_epi8(0x40));
-    const uint32_t lanes =
+    const uint64_t lanes =
         static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_permute4x64_epi64(marked, 0xD8)));
     if (lanes == 0) __builtin_unreachable();
     return lanes;
+  }
+
+  // Whether the packed values hold one of 0x40 or more. In a host string by a mask, as in
+  // AnyZero; otherwise by a vptest, which takes one step less.
+  template <bool kHostText>
+  ORVANE_BLOCK_CODE(ORVANE_AVX2) bool AnyOther(__m256i packed) {
+    if (!kHostText) return !_mm256_testz_si256(packed, _mm256_set1_epi8(~0x3F));
+    return _mm256_movemask_epi8(_mm256_adds_epu8(packed, _mm256_set1_epi8(0x40))) != 0;
   }
 
   template <bool kHostText>
@@ -192,7 +200,8 @@ struct Avx2 {
       const __m256i bytes = _mm256_packus_epi16(low, low);
       const __m256i packed = _mm256_permute4x64_epi64(bytes, 0xD8);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
-      return OtherLanes(Others<kHostText>(_mm256_packus_epi16(otherLow, otherLow), bytes)) &
+      // The terminator's lane is among them.
+      return FoundOtherLanes(Others<kHostText>(_mm256_packus_epi16(otherLow, otherLow), bytes)) &
              0xFFFF;
     }
     const __m256i otherHigh = Half(Load(in + 16), high);
@@ -200,8 +209,7 @@ struct Avx2 {
     const __m256i bytes = _mm256_packus_epi16(low, high);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute4x64_epi64(bytes, 0xD8));
     const __m256i others = Others<kHostText>(_mm256_packus_epi16(otherLow, otherHigh), bytes);
-    if (_mm256_testz_si256(others, _mm256_set1_epi8(~0x3F))) return 0;
-    return OtherLanes(others);
+    return AnyOther<kHostText>(others) ? FoundOtherLanes(others) : 0;
   }
 };
 
@@ -243,7 +251,9 @@ inline uint64_t LookUpSigns(const char16_t* in, char* out, uint64_t others, ptrd
     } else {
       out[lane] = kByteTable.byteOf[unit];
     }
-    others &= others - 1;
+    // In a host string not others & (others - 1): past its terminator the lanes hold
+    // whatever the memory does, and Valgrind follows a cleared bit exactly, a subtraction not.
+    others &= kHostText ? ~(uint64_t{1} << lane) : others - 1;
   }
   return others;
 }
