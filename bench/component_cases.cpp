@@ -114,13 +114,29 @@ bool HandOverFloor::operator()() {
   return true;
 }
 
-TracedReceipt::TracedReceipt(const host::AddinLibrary& library, std::u16string receipt,
+PlacedText::PlacedText(const std::u16string& text)
+    : storage_(text.size() + 1 + (kLine + kOffset) / sizeof(char16_t)), size_(text.size()) {
+  const uintptr_t address = reinterpret_cast<uintptr_t>(storage_.data());
+  const uintptr_t lineStart = (address + kLine - 1) / kLine * kLine;
+  start_ = storage_.data() + (lineStart + kOffset - address) / sizeof(char16_t);
+  std::copy(text.begin(), text.end(), start_);  // the terminator is already there
+}
+
+host::Variant PlacedText::Variant() {
+  host::Variant record{};
+  record.vt = host::kWideString;
+  record.value.str.pwstrVal = start_;
+  record.value.str.wstrLen = static_cast<uint32_t>(size_);
+  return record;
+}
+
+TracedReceipt::TracedReceipt(const host::AddinLibrary& library, const std::u16string& receipt,
                              const std::string& logPath)
     : component_(library),
-      receipt_(std::move(receipt)),
+      receipt_(receipt),
       params_(kCheckFiscalizationParams, component_.memory()) {
   component_.LogTo(logPath);
-  params_[2] = host::StringVariant(receipt_);
+  params_[2] = receipt_.Variant();
 }
 
 bool TracedReceipt::operator()() {
@@ -137,15 +153,17 @@ std::string RecordOfReceipt(const host::AddinLibrary& library, const std::u16str
 
 namespace {
 
-template <typename Body>
-void TimeCalls(benchmark::State& state, Body& body) {
+// Each case's loop is written once for both modes: State is benchmark::State when timed,
+// CountedLoop when counted in instructions.
+template <typename State, typename Body>
+void TimeCalls(State& state, Body& body) {
   for (auto _ : state) benchmark::DoNotOptimize(body());
 }
 
 // Appends one record per iteration; the log is cut back to its size, untimed, whenever it
 // has grown by KeptLogFile::kRegrowBytes.
-template <typename Append>
-void TimeAppends(benchmark::State& state, KeptLogFile& log, size_t recordBytes, Append& append) {
+template <typename State, typename Append>
+void TimeAppends(State& state, KeptLogFile& log, size_t recordBytes, Append& append) {
   if (!log.Restore()) {
     state.SkipWithError("the log file could not be made");
     return;
@@ -162,7 +180,8 @@ void TimeAppends(benchmark::State& state, KeptLogFile& log, size_t recordBytes, 
 }
 
 // A traced receipt against a log of logBytes.
-void TimeTracedReceipt(benchmark::State& state, const host::AddinLibrary& library,
+template <typename State>
+void TimeTracedReceipt(State& state, const host::AddinLibrary& library,
                        const std::string& logFolder, size_t receiptChars, uint64_t logBytes) {
   const std::u16string receipt = MixedReceipt(receiptChars);
   const size_t recordBytes = RecordOfReceipt(library, receipt, logFolder).size();
@@ -176,7 +195,8 @@ void TimeTracedReceipt(benchmark::State& state, const host::AddinLibrary& librar
 }
 
 // The floor of a traced receipt: open, one write of the same record bytes, close.
-void TimeAppendFloor(benchmark::State& state, const host::AddinLibrary& library,
+template <typename State>
+void TimeAppendFloor(State& state, const host::AddinLibrary& library,
                      const std::string& logFolder, size_t receiptChars) {
   const std::string record = RecordOfReceipt(library, MixedReceipt(receiptChars), logFolder);
   if (record.empty()) {
@@ -188,7 +208,8 @@ void TimeAppendFloor(benchmark::State& state, const host::AddinLibrary& library,
   TimeAppends(state, log, record.size(), append);
 }
 
-void TimeWideToAnsi(benchmark::State& state, const std::u16string& text) {
+template <typename State>
+void TimeWideToAnsi(State& state, const std::u16string& text) {
   for (auto _ : state) {
     std::string ansi = WideToAnsi(text);
     benchmark::DoNotOptimize(ansi.data());
@@ -198,7 +219,8 @@ void TimeWideToAnsi(benchmark::State& state, const std::u16string& text) {
 }
 
 // The conversion alone: into a buffer kept from call to call, so that nothing is allocated.
-void TimeWideToAnsiIntoBuffer(benchmark::State& state, const std::u16string& text) {
+template <typename State>
+void TimeWideToAnsiIntoBuffer(State& state, const std::u16string& text) {
   std::string ansi;
   WideToAnsi(text, ansi);
   for (auto _ : state) {
@@ -210,7 +232,8 @@ void TimeWideToAnsiIntoBuffer(benchmark::State& state, const std::u16string& tex
 }
 
 // Its floor: every unit cut to its low byte, copied into the same kind of kept buffer.
-void TimeTruncationIntoBuffer(benchmark::State& state, const std::u16string& text) {
+template <typename State>
+void TimeTruncationIntoBuffer(State& state, const std::u16string& text) {
   std::string bytes(text.size(), '\0');
   for (auto _ : state) {
     std::copy(text.begin(), text.end(), bytes.begin());
@@ -221,7 +244,8 @@ void TimeTruncationIntoBuffer(benchmark::State& state, const std::u16string& tex
 }
 
 // The plainest narrowing: every unit cut to its low byte, by the string's own constructor.
-void TimeTruncation(benchmark::State& state, const std::u16string& text) {
+template <typename State>
+void TimeTruncation(State& state, const std::u16string& text) {
   for (auto _ : state) {
     std::string bytes(text.begin(), text.end());
     benchmark::DoNotOptimize(bytes.data());
@@ -234,12 +258,18 @@ struct ReceiptSize {
   size_t characters;
   const char* measurement;
   const char* floor;
+  const char* conversion;  // the code page's pass over the same document, counted only
 };
 
+constexpr const char* kCodePageInBuffer = "WideToAnsi into a kept buffer, 1 MiB mixed text";
+
 constexpr ReceiptSize kReceiptSizes[] = {
-    {kKiB, "CheckFiscalization traced, 1 KiB", "open+write+close, 1 KiB record"},
-    {64 * kKiB, "CheckFiscalization traced, 64 KiB", "open+write+close, 64 KiB record"},
-    {kMiB, "CheckFiscalization traced, 1 MiB", "open+write+close, 1 MiB record"},
+    {kKiB, "CheckFiscalization traced, 1 KiB", "open+write+close, 1 KiB record",
+     "WideToAnsi into a kept buffer, 1 KiB receipt"},
+    {64 * kKiB, "CheckFiscalization traced, 64 KiB", "open+write+close, 64 KiB record",
+     "WideToAnsi into a kept buffer, 64 KiB receipt"},
+    {kMiB, "CheckFiscalization traced, 1 MiB", "open+write+close, 1 MiB record",
+     kCodePageInBuffer},
 };
 
 constexpr const char* kEmptyCall = "GetInfo (empty call)";
@@ -251,32 +281,39 @@ constexpr const char* kParameters = "GetParameters";
 constexpr const char* kParametersFloor = "AllocMemory+copy, GetParameters bytes";
 constexpr const char* kCodePage = "WideToAnsi, 1 MiB mixed text";
 constexpr const char* kCodePageFloor = "truncation to bytes, 1 MiB";
-constexpr const char* kCodePageInBuffer = "WideToAnsi into a kept buffer, 1 MiB mixed text";
 constexpr const char* kCodePageInBufferFloor = "truncation into a kept buffer, 1 MiB mixed";
 constexpr const char* kCodePageSigns = "WideToAnsi into a kept buffer, 1 MiB with signs";
 constexpr const char* kCodePageSignsFloor = "truncation into a kept buffer, 1 MiB signs";
 constexpr const char* kBigLog = "CheckFiscalization 1 KiB, 4 GiB log";
 constexpr const char* kEmptyLog = "CheckFiscalization 1 KiB, empty log";
 
+// The iterations of a counted loop's long run; its short run has one.
+constexpr int64_t kCountedIterations = 11;
+
 }  // namespace
 
-std::vector<RatioRow> RegisterComponentCases(const host::AddinLibrary& library,
-                                             const std::string& logFolder, bool once) {
-  std::vector<benchmark::internal::Benchmark*> cases;
-  const auto add = [&cases](const char* name, auto&& run) {
-    cases.push_back(benchmark::RegisterBenchmark(name, std::forward<decltype(run)>(run)));
-    return cases.back();
+std::vector<BenchCase> ComponentCases(const host::AddinLibrary& library,
+                                      const std::string& logFolder) {
+  std::vector<BenchCase> cases;
+  const auto add = [&cases](const char* name, Clock clock, auto run) {
+    cases.push_back({name, clock, true, run, run});
   };
+  const auto addCounted = [&cases](const char* name, auto run) {
+    cases.push_back({name, Clock::kProcessorMicroseconds, false, run, run});
+  };
+  constexpr Clock kNs = Clock::kProcessorNanoseconds;
+  constexpr Clock kUs = Clock::kProcessorMicroseconds;
+  constexpr Clock kWallUs = Clock::kWallMicroseconds;
 
-  add(kEmptyCall, [&library](benchmark::State& state) {
+  add(kEmptyCall, kNs, [&library](auto& state) {
     EmptyCall call(library);
     TimeCalls(state, call);
   });
-  add(kLineWidth, [&library](benchmark::State& state) {
+  add(kLineWidth, kNs, [&library](auto& state) {
     ScalarCall call(library, ScalarCall::Method::kGetLineWidth);
     TimeCalls(state, call);
   });
-  add(kOpenShiftUntraced, [&library](benchmark::State& state) {
+  add(kOpenShiftUntraced, kNs, [&library](auto& state) {
     ScalarCall call(library, ScalarCall::Method::kOpenShift);
     TimeCalls(state, call);
   });
@@ -284,11 +321,11 @@ std::vector<RatioRow> RegisterComponentCases(const host::AddinLibrary& library,
   for (const auto& [name, floorName, method] :
        {std::tuple{kDataKkt, kDataKktFloor, DocumentCall::Method::kGetDataKKT},
         std::tuple{kParameters, kParametersFloor, DocumentCall::Method::kGetParameters}}) {
-    add(name, [&library, method = method](benchmark::State& state) {
+    add(name, kNs, [&library, method = method](auto& state) {
       DocumentCall call(library, method);
       TimeCalls(state, call);
     });
-    add(floorName, [&library, method = method](benchmark::State& state) {
+    add(floorName, kNs, [&library, method = method](auto& state) {
       HandOverFloor floor(DocumentCall(library, method).Document());
       if (floor.empty()) {
         state.SkipWithError("the call handed over no document to copy");
@@ -299,41 +336,50 @@ std::vector<RatioRow> RegisterComponentCases(const host::AddinLibrary& library,
   }
 
   for (const ReceiptSize& size : kReceiptSizes) {
-    add(size.measurement, [&library, &logFolder, size](benchmark::State& state) {
+    add(size.measurement, kWallUs, [&library, &logFolder, size](auto& state) {
       TimeTracedReceipt(state, library, logFolder, size.characters, 0);
-    })->UseRealTime()->Unit(benchmark::kMicrosecond);
-    add(size.floor, [&library, &logFolder, size](benchmark::State& state) {
+    });
+    add(size.floor, kWallUs, [&library, &logFolder, size](auto& state) {
       TimeAppendFloor(state, library, logFolder, size.characters);
-    })->UseRealTime()->Unit(benchmark::kMicrosecond);
+    });
+    if (size.conversion == kCodePageInBuffer) continue;  // a timed case below
+    const auto receipt = std::make_shared<const std::u16string>(MixedReceipt(size.characters));
+    addCounted(size.conversion, [receipt](auto& state) {
+      TimeWideToAnsiIntoBuffer(state, *receipt);
+    });
   }
 
   const auto mixedText = std::make_shared<const std::u16string>(MixedReceipt(kMiB));
-  add(kCodePage, [mixedText](benchmark::State& state) { TimeWideToAnsi(state, *mixedText); })
-      ->Unit(benchmark::kMicrosecond);
-  add(kCodePageFloor, [mixedText](benchmark::State& state) { TimeTruncation(state, *mixedText); })
-      ->Unit(benchmark::kMicrosecond);
+  add(kCodePage, kUs, [mixedText](auto& state) { TimeWideToAnsi(state, *mixedText); });
+  add(kCodePageFloor, kUs, [mixedText](auto& state) { TimeTruncation(state, *mixedText); });
   const auto signedText = std::make_shared<const std::u16string>(ReceiptWithSigns(kMiB));
   for (const auto& [name, floorName, text] :
        {std::tuple{kCodePageInBuffer, kCodePageInBufferFloor, mixedText},
         std::tuple{kCodePageSigns, kCodePageSignsFloor, signedText}}) {
-    add(name, [text = text](benchmark::State& state) { TimeWideToAnsiIntoBuffer(state, *text); })
-        ->Unit(benchmark::kMicrosecond);
-    add(floorName, [text = text](benchmark::State& state) {
-      TimeTruncationIntoBuffer(state, *text);
-    })->Unit(benchmark::kMicrosecond);
+    add(name, kUs, [text = text](auto& state) { TimeWideToAnsiIntoBuffer(state, *text); });
+    add(floorName, kUs, [text = text](auto& state) { TimeTruncationIntoBuffer(state, *text); });
   }
 
-  add(kBigLog, [&library, &logFolder](benchmark::State& state) {
+  add(kBigLog, kWallUs, [&library, &logFolder](auto& state) {
     TimeTracedReceipt(state, library, logFolder, kTypicalReceiptChars, kBigLogBytes);
-  })->UseRealTime()->Unit(benchmark::kMicrosecond);
-  add(kEmptyLog, [&library, &logFolder](benchmark::State& state) {
+  });
+  add(kEmptyLog, kWallUs, [&library, &logFolder](auto& state) {
     TimeTracedReceipt(state, library, logFolder, kTypicalReceiptChars, 0);
-  })->UseRealTime()->Unit(benchmark::kMicrosecond);
+  });
+  return cases;
+}
 
-  if (once) {
-    for (benchmark::internal::Benchmark* registered : cases) registered->Iterations(1);
+void RegisterTimedCases(const std::vector<BenchCase>& cases, bool once) {
+  for (const BenchCase& each : cases) {
+    if (!each.timed) continue;
+    benchmark::internal::Benchmark* timed = benchmark::RegisterBenchmark(each.name, each.time);
+    if (each.clock != Clock::kProcessorNanoseconds) timed->Unit(benchmark::kMicrosecond);
+    if (each.clock == Clock::kWallMicroseconds) timed->UseRealTime();
+    if (once) timed->Iterations(1);
   }
+}
 
+std::vector<RatioRow> TimedRows() {
   std::vector<RatioRow> rows = {
       {kLineWidth, kEmptyCall, Goal::kTimeAtMost, 1.5},
       {kOpenShiftUntraced, kEmptyCall, Goal::kTimeAtMost, 1.5},
@@ -348,6 +394,45 @@ std::vector<RatioRow> RegisterComponentCases(const host::AddinLibrary& library,
   rows.push_back({kCodePageSigns, kCodePageSignsFloor, Goal::kThroughputAtLeast, 0.5});
   rows.push_back({kBigLog, kEmptyLog, Goal::kTimeAtMost, 1.1});
   return rows;
+}
+
+// The goals where both sides do the same user-space work are the timed table's; the others
+// are set from the counts (README, "Instructions").
+std::vector<CountedRow> CountedRows() {
+  std::vector<CountedRow> rows = {
+      {kLineWidth, {kEmptyCall}, Goal::kTimeAtMost, 5.0},
+      {kOpenShiftUntraced, {kEmptyCall}, Goal::kTimeAtMost, 6.0},
+      {kDataKkt, {kDataKktFloor}, Goal::kTimeAtMost, 1.5},
+      {kParameters, {kParametersFloor}, Goal::kTimeAtMost, 1.5},
+  };
+  for (const ReceiptSize& size : kReceiptSizes) {
+    const double limit = size.characters == kKiB ? 3.8 : 2.0;
+    rows.push_back({size.measurement, {size.floor, size.conversion}, Goal::kTimeAtMost, limit});
+  }
+  rows.push_back({kCodePage, {kCodePageFloor}, Goal::kThroughputAtLeast, 0.3});
+  rows.push_back({kCodePageInBuffer, {kCodePageInBufferFloor}, Goal::kThroughputAtLeast, 0.5});
+  rows.push_back({kCodePageSigns, {kCodePageSignsFloor}, Goal::kThroughputAtLeast, 0.5});
+  rows.push_back({kBigLog, {kEmptyLog}, Goal::kTimeAtMost, 1.1});
+  return rows;
+}
+
+bool CountCases(const std::vector<BenchCase>& cases) {
+  bool allRan = true;
+  for (const BenchCase& each : cases) {
+    // A first run, not counted, then the two that are.
+    for (const auto& [iterations, counted] : {std::pair{int64_t{1}, false},
+                                              std::pair{int64_t{1}, true},
+                                              std::pair{kCountedIterations, true}}) {
+      CountedLoop loop(each.name, iterations, counted);
+      each.count(loop);
+      if (!loop.error().empty()) {
+        std::fprintf(stderr, "orvane_bench: %s: %s\n", each.name, loop.error().c_str());
+        allRan = false;
+        break;
+      }
+    }
+  }
+  return allRan;
 }
 
 }  // namespace orvane::bench

@@ -3,9 +3,13 @@
 // Every call into the component goes through the test host, by slot number.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
+#include "bench/counted_loop.h"
 #include "bench/ratio_table.h"
 #include "host/platform/addin.h"
 #include "host/platform/session.h"
@@ -89,17 +93,34 @@ class HandOverFloor {
   std::u16string document_;
 };
 
+// A host string at the same place in a 64-byte line in every run: 16 bytes on, where an
+// allocator of 16-byte blocks may put it. A record's conversion reads a host string in
+// blocks from aligned boundaries on, so that its instructions would otherwise follow the
+// heap's layout, which the length of the log's path moves.
+class PlacedText {
+ public:
+  explicit PlacedText(const std::u16string& text);
+  host::Variant Variant();
+
+ private:
+  static constexpr size_t kLine = 64;
+  static constexpr size_t kOffset = 16;
+  std::vector<char16_t> storage_;
+  char16_t* start_;
+  size_t size_;
+};
+
 // CheckFiscalization with logging on and console off: one record appended to the log for
 // the receipt document in parameter 2.
 class TracedReceipt {
  public:
-  TracedReceipt(const host::AddinLibrary& library, std::u16string receipt,
+  TracedReceipt(const host::AddinLibrary& library, const std::u16string& receipt,
                 const std::string& logPath);
   bool operator()();
 
  private:
   AttachedObject component_;
-  std::u16string receipt_;
+  PlacedText receipt_;
   host::Variant result_{};
   host::ParameterArray params_;
 };
@@ -111,9 +132,34 @@ constexpr size_t kTypicalReceiptChars = 1024;
 std::string RecordOfReceipt(const host::AddinLibrary& library, const std::u16string& receipt,
                             const std::string& logFolder);
 
-// Registers every case with Google Benchmark and returns the table's rows. once: each case
-// runs one iteration (a check that they all work, not a measurement).
-std::vector<RatioRow> RegisterComponentCases(const host::AddinLibrary& library,
-                                             const std::string& logFolder, bool once);
+// How the timed benchmark reads a case's clock: processor time, in nanoseconds or
+// microseconds, or the wall clock for cases whose work is mostly the kernel's.
+enum class Clock { kProcessorNanoseconds, kProcessorMicroseconds, kWallMicroseconds };
+
+// One case: its loop, written once, timed by Google Benchmark or counted in instructions.
+// A case that is not timed only makes part of a floor in the table of instructions.
+struct BenchCase {
+  const char* name;
+  Clock clock;
+  bool timed;
+  std::function<void(benchmark::State&)> time;
+  std::function<void(CountedLoop&)> count;
+};
+
+// Every case of the benchmark, each set up when it runs.
+std::vector<BenchCase> ComponentCases(const host::AddinLibrary& library,
+                                      const std::string& logFolder);
+
+// Registers the cases with Google Benchmark. once: each runs one iteration (a check that
+// they all work, not a measurement).
+void RegisterTimedCases(const std::vector<BenchCase>& cases, bool once);
+
+// The rows of the timed table, and of the table of instructions.
+std::vector<RatioRow> TimedRows();
+std::vector<CountedRow> CountedRows();
+
+// Runs each case's loop twice, at one iteration and at many, for Callgrind to count.
+// False when a case could not do its work (its error is printed).
+bool CountCases(const std::vector<BenchCase>& cases);
 
 }  // namespace orvane::bench

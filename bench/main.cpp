@@ -1,8 +1,9 @@
 // The benchmark: the component's most frequent calls, each timed beside the plainest form
 // of its work in the same run, and what the component costs in memory.
-//   orvane_bench [--once] [--library=PATH] [Google Benchmark flags]
+//   orvane_bench [--once | --instructions] [--library=PATH] [Google Benchmark flags]
 // --once runs every case a single iteration: a check that all of them work, fast enough
-// for CI, whose times mean nothing.
+// for CI, whose times mean nothing. --instructions runs each case's loop for Callgrind to
+// count (scripts/bench_instructions.py) and prints the rows that judge the counts.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -26,11 +27,14 @@ constexpr const char kLibraryFlag[] = "--library=";
 
 int main(int argc, char** argv) {
   bool once = false;
+  bool instructions = false;
   std::string libraryPath = ORVANE_BENCH_LIBRARY;
   std::vector<char*> benchmarkArgs = {argv[0]};
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--once") == 0) {
       once = true;
+    } else if (std::strcmp(argv[i], "--instructions") == 0) {
+      instructions = true;
     } else if (std::strncmp(argv[i], kLibraryFlag, sizeof kLibraryFlag - 1) == 0) {
       libraryPath = argv[i] + sizeof kLibraryFlag - 1;
     } else {
@@ -52,12 +56,21 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  const std::vector<orvane::bench::BenchCase> cases =
+      orvane::bench::ComponentCases(library, logFolder);
+  if (instructions) {
+    orvane::bench::PrintRows(orvane::bench::CountedRows());
+    const bool allRan = orvane::bench::CountCases(cases);
+    orvane::bench::RemoveLogFolder(logFolder);
+    return allRan ? 0 : 1;
+  }
+
   // First, before the benchmarks' large documents exist, so that the peak is the run's own.
   const orvane::bench::LongRun longRun =
       orvane::bench::RunManyCalls(library, logFolder, once ? kLongRunCallsOnce : kLongRunCalls);
 
-  const std::vector<orvane::bench::RatioRow> rows =
-      orvane::bench::RegisterComponentCases(library, logFolder, once);
+  orvane::bench::RegisterTimedCases(cases, once);
+  const std::vector<orvane::bench::RatioRow> rows = orvane::bench::TimedRows();
   orvane::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const bool allMet = orvane::bench::PrintRatioTable(reporter, rows, !once);

@@ -65,4 +65,13 @@ bool PrintRatioTable(const RatioReporter& times, const std::vector<RatioRow>& ro
   return allMet;
 }
 
+void PrintRows(const std::vector<CountedRow>& rows) {
+  for (const CountedRow& row : rows) {
+    std::printf("row\t%s\t%s\t%g", row.measurement,
+                row.goal == Goal::kTimeAtMost ? "at-most" : "at-least", row.limit);
+    for (const char* floor : row.floor) std::printf("\t%s", floor);
+    std::printf("\n");
+  }
+}
+
 }  // namespace orvane::bench

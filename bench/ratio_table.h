@@ -42,4 +42,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
 // out, for a run of one iteration per case, whose times mean nothing.
 bool PrintRatioTable(const RatioReporter& times, const std::vector<RatioRow>& rows, bool judge);
 
+// A row of the table of instructions, whose floor may be the sum of several cases.
+struct CountedRow {
+  const char* measurement;
+  std::vector<const char*> floor;
+  Goal goal;
+  double limit;
+};
+
+// Prints the rows, one a line, for the script that judges the counts Callgrind takes:
+// "row", the measurement, "at-most" or "at-least", the goal and the floor's cases,
+// tab-separated.
+void PrintRows(const std::vector<CountedRow>& rows);
+
 }  // namespace orvane::bench

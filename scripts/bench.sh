@@ -10,6 +10,9 @@
 # minute or two, and the log is of 1 GiB. --once runs each case a single iteration, in a
 # second or so, on a log of 8 MiB: a check that every case still works (for CI), whose times
 # are not judged.
+#   scripts/bench.sh --instructions
+# counts each case's instructions under Callgrind instead (scripts/bench_instructions.py): the
+# same figures on every run, judged beside their floors; time stays the timed run's to judge.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,6 +21,10 @@ build=build/linux-x64
 cmake --preset linux-x64 >/dev/null
 cmake --build --preset linux-x64 --target orvane_bench orvane-host -- --quiet
 
+if [ "${1:-}" = --instructions ]; then
+  shift
+  exec python3 scripts/bench_instructions.py "$build/bench/orvane_bench" "$@"
+fi
 if [ "${1:-}" = --once ]; then
   shift
   "$build/bench/orvane_bench" --once --benchmark_color=false "$@"

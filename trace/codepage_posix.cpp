@@ -35,31 +35,25 @@ constexpr char16_t kAlphabetLetters = 0x40;        // А to я
 constexpr unsigned kFirstAlphabetByte = 0xC0;
 constexpr char16_t kAlphabetToByte = kFirstAlphabetLetter - kFirstAlphabetByte;
 
-// The byte of every 16-bit unit, found in two steps: the unit's high byte picks a page of
-// 256 bytes, its low byte the byte. Units of high bytes that hold no character of the code
-// page share one page of replacements. Made from kUpperHalf when the component is compiled.
+// The byte of every 16-bit unit up to the last one the code page holds (U+2122, ™); every
+// unit past it has none. One step from unit to byte, so that a sign in a block of letters
+// costs a load. Made from kUpperHalf when the component is compiled.
+constexpr char16_t kUnitsWithBytes = 0x2123;
+
 struct ByteTable {
-  uint8_t pageOf[256];
-  char pages[5][256];  // replacements, then ASCII and Latin-1, Cyrillic, two of punctuation
+  char byteOf[kUnitsWithBytes];
 };
 
 constexpr ByteTable MakeByteTable() {
   ByteTable table{};
-  for (auto& page : table.pages) {
-    for (char& byte : page) byte = kMissingCharacter;
-  }
-  uint8_t pagesUsed = 1;
-  const auto set = [&table, &pagesUsed](char16_t unit, unsigned byte) {
-    uint8_t& page = table.pageOf[unit >> 8];
-    if (page == 0) page = pagesUsed++;  // past the pages there are, the build stops
-    table.pages[page][unit & 0xFF] = static_cast<char>(byte);
-  };
-  for (char16_t unit = 0; unit < 0x80; ++unit) set(unit, unit);
+  for (char& byte : table.byteOf) byte = kMissingCharacter;
+  for (char16_t unit = 0; unit < 0x80; ++unit) table.byteOf[unit] = static_cast<char>(unit);
   for (char16_t letter = 0; letter < kAlphabetLetters; ++letter) {
-    set(kFirstAlphabetLetter + letter, kFirstAlphabetByte + letter);
+    table.byteOf[kFirstAlphabetLetter + letter] = static_cast<char>(kFirstAlphabetByte + letter);
   }
-  for (unsigned index = 0; index < 64; ++index) {
-    if (kUpperHalf[index] != 0) set(kUpperHalf[index], kUpperHalfFirstByte + index);
+  for (unsigned index = 0; index < 64; ++index) {  // a unit past the table stops the build
+    if (kUpperHalf[index] == 0) continue;
+    table.byteOf[kUpperHalf[index]] = static_cast<char>(kUpperHalfFirstByte + index);
   }
   return table;
 }
@@ -67,7 +61,7 @@ constexpr ByteTable MakeByteTable() {
 constexpr ByteTable kByteTable = MakeByteTable();
 
 char ToWindows1251(char16_t unit) {
-  return kByteTable.pages[kByteTable.pageOf[unit >> 8]][unit & 0xFF];
+  return unit < kUnitsWithBytes ? kByteTable.byteOf[unit] : kMissingCharacter;
 }
 
 bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
@@ -75,25 +69,25 @@ bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 // Documents are mostly ASCII and Russian letters, which map to bytes by arithmetic alone:
 // a block of sixteen or thirty-two units at a time in vector registers, with no branch per
-// unit. Any other unit in a block is looked up in the byte table in place, and a line feed
-// of a record or a surrogate pair moves the rest of the block's bytes by one; only the
-// terminator and a pair split by the block's end leave the block to the loop unit by unit.
+// unit. The signs a block holds besides (№, «, », —, ...) are looked up in the byte table in
+// place, lane by lane; any other unit, a line feed of a record or a surrogate pair, moves the
+// rest of the block's bytes by one; only the terminator and a pair split by the block's end
+// leave the block to the loop unit by unit.
 constexpr size_t kLargestBlock = 32;
 
 // The code that reads a host string's blocks, which may go past its terminator (see
 // ConvertUnits): the sanitizers' address and thread checks are left out of it.
 #define ORVANE_UNCHECKED_READS gnu::no_sanitize_address, gnu::no_sanitize_thread
 
-// What a block's vector code reports: one bit (or, with AVX2, two) per unit that is neither
-// ASCII nor a letter, and for a host string also each zero, line feed and control below it.
-// The bytes it writes, one per unit, hold the conversion of every other unit.
+// What a block's vector code reports: one bit per unit that is neither ASCII nor a letter,
+// and for a host string also each zero, line feed and control below it. The bytes it
+// writes, one per unit, hold the conversion of every other unit.
 #define ORVANE_BLOCK_CODE(isa) [[gnu::target(isa), ORVANE_UNCHECKED_READS]] static inline
 
 #if defined(__x86_64__) || defined(__i386__)
 
 struct Sse2 {
   static constexpr size_t kUnits = 16;
-  static constexpr unsigned kBitsPerUnit = 1;
 
   // Unsigned unit <= limit for each lane, with SSE2's saturating subtraction.
   ORVANE_BLOCK_CODE("sse2") __m128i AtMost(__m128i units, short limit) {
@@ -139,52 +133,83 @@ struct Sse2 {
   }
 };
 
+// With AVX2 the processor has BMI too, whose bit instructions the sign lookup uses.
+#define ORVANE_AVX2 "avx2,bmi"
+
 struct Avx2 {
   static constexpr size_t kUnits = 32;
-  static constexpr unsigned kBitsPerUnit = 2;
 
-  ORVANE_BLOCK_CODE("avx2") __m256i AtMost(__m256i units, short limit) {
-    return _mm256_cmpeq_epi16(_mm256_min_epu16(units, _mm256_set1_epi16(limit)), units);
-  }
-
-  ORVANE_BLOCK_CODE("avx2") __m256i Load(const char16_t* in) {
+  ORVANE_BLOCK_CODE(ORVANE_AVX2) __m256i Load(const char16_t* in) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
   }
 
-  ORVANE_BLOCK_CODE("avx2") bool AnyZero(__m256i units) {
+  // A mask, not a vptest: past a host string's terminator the lanes hold whatever the
+  // memory does, and Valgrind follows a mask lane by lane, where a vptest is one verdict.
+  ORVANE_BLOCK_CODE(ORVANE_AVX2) bool AnyZero(__m256i units) {
     return _mm256_movemask_epi8(_mm256_cmpeq_epi16(units, _mm256_setzero_si256())) != 0;
   }
 
-  // Clean lanes (all ones) of sixteen units; bytes the converted units, in sixteen-bit lanes.
-  template <bool kHostText>
-  ORVANE_BLOCK_CODE("avx2") __m256i Half(__m256i units, __m256i& bytes) {
-    __m256i ascii = AtMost(units, 0x7F);
-    if (kHostText) ascii = _mm256_andnot_si256(AtMost(units, 0x0A), ascii);
+  // Sixteen units: for each a value below 0x40 exactly when it is ASCII or a letter, and
+  // its byte, in sixteen-bit lanes.
+  ORVANE_BLOCK_CODE(ORVANE_AVX2) __m256i Half(__m256i units, __m256i& bytes) {
     const __m256i fromLetter = _mm256_sub_epi16(units, _mm256_set1_epi16(kFirstAlphabetLetter));
-    const __m256i letter = AtMost(fromLetter, kAlphabetLetters - 1);
-    const __m256i alphabetShift = _mm256_set1_epi16(kAlphabetToByte);
-    bytes = _mm256_sub_epi16(units, _mm256_andnot_si256(ascii, alphabetShift));
-    return _mm256_or_si256(ascii, letter);
+    // A letter's byte is below the letter; an ASCII unit's wraps far above it.
+    const __m256i letterByte = _mm256_add_epi16(fromLetter, _mm256_set1_epi16(kFirstAlphabetByte));
+    bytes = _mm256_min_epu16(units, letterByte);
+    // A unit below 0x80 halves to below 0x40; a letter is below 0x40 from the first one.
+    // At most 0x7FFF, so that the signed packing of two halves keeps it.
+    return _mm256_min_epu16(_mm256_srli_epi16(units, 1), fromLetter);
+  }
+
+  // Two halves' values packed to bytes (interleaved by 128-bit lanes, as their bytes are):
+  // in a host string, a zero, line feed or control below it is an other as well (and the
+  // vertical tab, which the lookup then gives its byte). 0x4B less a byte that low is 0x40
+  // or more; less any other byte, below 0x40 or nothing, which leaves a value below 0x40 so.
+  template <bool kHostText>
+  ORVANE_BLOCK_CODE(ORVANE_AVX2) __m256i Others(__m256i packedOthers, __m256i packedBytes) {
+    if (!kHostText) return packedOthers;
+    const __m256i control = _mm256_subs_epu8(_mm256_set1_epi8(0x40 + u'\n' + 1), packedBytes);
+    return _mm256_or_si256(packedOthers, control);
+  }
+
+  // The lanes, a bit a unit in order, whose packed value is 0x40 or more; asked once a test
+  // found one, which the compiler is told, so that the sign lookup's first test of none goes.
+  ORVANE_BLOCK_CODE(ORVANE_AVX2) uint64_t FoundOtherLanes(__m256i packed) {
+    const __m256i marked = _mm256_adds_epu8(packed, _mm256_set1_epi8(0x40));
+    const uint64_t lanes =
+        static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_permute4x64_epi64(marked, 0xD8)));
+    if (lanes == 0) __builtin_unreachable();
+    return lanes;
+  }
+
+  // Whether the packed values hold one of 0x40 or more. In a host string by a mask, as in
+  // AnyZero; otherwise by a vptest, which takes one step less.
+  template <bool kHostText>
+  ORVANE_BLOCK_CODE(ORVANE_AVX2) bool AnyOther(__m256i packed) {
+    if (!kHostText) return !_mm256_testz_si256(packed, _mm256_set1_epi8(~0x3F));
+    return _mm256_movemask_epi8(_mm256_adds_epu8(packed, _mm256_set1_epi8(0x40))) != 0;
   }
 
   template <bool kHostText>
-  ORVANE_BLOCK_CODE("avx2") uint64_t Block(const char16_t* in, char* out) {
+  ORVANE_BLOCK_CODE(ORVANE_AVX2) uint64_t Block(const char16_t* in, char* out) {
     __m256i low, high;
     const __m256i first = Load(in);
-    const __m256i cleanLow = Half<kHostText>(first, low);
-    const uint32_t lowBits = static_cast<uint32_t>(_mm256_movemask_epi8(cleanLow));
+    const __m256i otherLow = Half(first, low);
     // As with SSE2: a host string that ends in the first half leaves the second unread.
-    if (kHostText && lowBits != 0xFFFFFFFF && AnyZero(first)) {
-      const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(low, low), 0xD8);
+    if (kHostText && AnyZero(first)) {
+      const __m256i bytes = _mm256_packus_epi16(low, low);
+      const __m256i packed = _mm256_permute4x64_epi64(bytes, 0xD8);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
-      return ~lowBits;
+      // The terminator's lane is among them.
+      return FoundOtherLanes(Others<kHostText>(_mm256_packus_epi16(otherLow, otherLow), bytes)) &
+             0xFFFF;
     }
-    const __m256i cleanHigh = Half<kHostText>(Load(in + 16), high);
+    const __m256i otherHigh = Half(Load(in + 16), high);
     // packus interleaves the two halves by 128-bit lanes; the permutation puts them in order.
-    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packed);
-    const uint32_t highBits = static_cast<uint32_t>(_mm256_movemask_epi8(cleanHigh));
-    return ~(lowBits | uint64_t{highBits} << 32);
+    const __m256i bytes = _mm256_packus_epi16(low, high);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute4x64_epi64(bytes, 0xD8));
+    const __m256i others = Others<kHostText>(_mm256_packus_epi16(otherLow, otherHigh), bytes);
+    return AnyOther<kHostText>(others) ? FoundOtherLanes(others) : 0;
   }
 };
 
@@ -200,6 +225,38 @@ struct Progress {
   char* out;
   bool ended;  // a host string's terminator was reached
 };
+
+// The signs of a block, the units besides ASCII and letters that the table holds, take
+// their bytes from it in place, from the lowest lane on; in a host string so does a line
+// feed, which becomes CR LF: the block's bytes from it on move one on, and so does out for
+// the lanes after it, with crs counting the CRs. Returns the lanes left from the first unit
+// that needs more: a unit past the table (surrogates among them), and in a host string its
+// terminator; every lane before it is done. out has room for a block past its own.
+template <class Isa, bool kHostText>
+inline uint64_t LookUpSigns(const char16_t* in, char* out, uint64_t others, ptrdiff_t& crs) {
+  while (others != 0) {
+    const size_t lane = static_cast<size_t>(__builtin_ctzll(others));
+    const char16_t unit = in[lane];
+    if (unit >= kUnitsWithBytes || (kHostText && unit == 0)) break;
+    if (kHostText && unit == u'\n') {
+      // A fixed length, copied through registers: no call, which would cost the vector
+      // registers the loop keeps its constants in.
+      char moved[Isa::kUnits];
+      std::memcpy(moved, out + lane, sizeof moved);
+      std::memcpy(out + lane + 1, moved, sizeof moved);
+      out[lane] = '\r';
+      out[lane + 1] = '\n';
+      ++out;
+      ++crs;
+    } else {
+      out[lane] = kByteTable.byteOf[unit];
+    }
+    // In a host string not others & (others - 1): past its terminator the lanes hold
+    // whatever the memory does, and Valgrind follows a cleared bit exactly, a subtraction not.
+    others &= kHostText ? ~(uint64_t{1} << lane) : others - 1;
+  }
+  return others;
+}
 
 // Converts up to units units into out, which has room for two bytes per unit and a block
 // of kLargestBlock.
@@ -225,23 +282,29 @@ template <class Isa, bool kHostText>
       const bool blockAligned =
           !kHostText || reinterpret_cast<uintptr_t>(in) % (kUnits * sizeof *in) == 0;
       if (units >= kUnits && blockAligned) {
+        // Blocks of letters, signs and line feeds, one after another: the common case.
+        const size_t wholeBlocks = units - units % kUnits;
+        size_t done = 0;
+        ptrdiff_t crs = 0;  // stays 0 but in a host string
         uint64_t others;
-        // Blocks of letters alone, one after another: the common case.
-        while ((others = Isa::template Block<kHostText>(in, out)) == 0) {
-          in += kUnits;
-          out += kUnits;
-          units -= kUnits;
-          if (units < kUnits) break;
+        while ((others = LookUpSigns<Isa, kHostText>(
+                    in + done, out + done + crs,
+                    Isa::template Block<kHostText>(in + done, out + done + crs), crs)) == 0) {
+          done += kUnits;
+          if (done == wholeBlocks) break;
         }
+        in += done;
+        out += static_cast<ptrdiff_t>(done) + crs;
+        units -= done;
         if (others == 0) continue;
-        // The block's bytes stand at out; a unit that takes two bytes or none moves the rest
-        // of the block one byte on or back. Only a pair split by the block's end, and the
-        // terminator, leave the block to the loop below.
+        // The block's bytes stand at out, its lanes before the lowest in others converted;
+        // a unit that takes two bytes or none moves the rest of the block one byte on or back.
+        // Only a pair split by the block's end, and the terminator, leave the block to the
+        // loop below.
         ptrdiff_t shift = 0;
         size_t lane = kUnits;
-        constexpr uint64_t kLaneBits = (uint64_t{1} << Isa::kBitsPerUnit) - 1;
-        for (; others != 0; others &= ~(kLaneBits << (lane * Isa::kBitsPerUnit))) {
-          lane = static_cast<size_t>(__builtin_ctzll(others)) / Isa::kBitsPerUnit;
+        for (; others != 0; others &= ~(uint64_t{1} << lane)) {
+          lane = static_cast<size_t>(__builtin_ctzll(others));
           const char16_t unit = in[lane];
           char* const at = out + lane + shift;
           if (kHostText && unit == 0) return {in + lane, at, true};
@@ -257,8 +320,8 @@ template <class Isa, bool kHostText>
             *at = kMissingCharacter;
             std::memmove(at + 1, at + 2, kUnits - lane - 2);
             --shift;
-            others &= ~(kLaneBits << (lane * Isa::kBitsPerUnit));
-            ++lane;  // the low half, whose bits the loop clears
+            others &= ~(uint64_t{1} << lane);
+            ++lane;  // the low half, whose bit the loop clears
           } else {
             *at = ToWindows1251(unit);
           }
@@ -271,6 +334,12 @@ template <class Isa, bool kHostText>
       }
     }
     const char16_t unit = *in;
+    if (unit < kUnitsWithBytes && (!kHostText || unit > u'\n')) {  // its table's byte alone
+      *out++ = kByteTable.byteOf[unit];
+      ++in;
+      --units;
+      continue;
+    }
     if (kHostText && unit == 0) return {in, out, true};
     size_t used = 1;
     if (kHostText && unit == u'\n') {
@@ -301,8 +370,8 @@ template <class Isa, bool kHostText>
   }
 
 #if defined(__x86_64__) || defined(__i386__)
-ORVANE_PASS(ConvertHostTextAvx2, Avx2, "avx2", true)
-ORVANE_PASS(ConvertTextAvx2, Avx2, "avx2", false)
+ORVANE_PASS(ConvertHostTextAvx2, Avx2, ORVANE_AVX2, true)
+ORVANE_PASS(ConvertTextAvx2, Avx2, ORVANE_AVX2, false)
 ORVANE_PASS(ConvertHostTextSse2, Sse2, "sse2", true)
 ORVANE_PASS(ConvertTextSse2, Sse2, "sse2", false)
 #endif
@@ -311,7 +380,7 @@ template <bool kHostText>
 [[ORVANE_UNCHECKED_READS]] Progress Convert(const char16_t* in, size_t units, char* out) {
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2")) {
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi")) {
     return kHostText ? ConvertHostTextAvx2(in, units, out) : ConvertTextAvx2(in, units, out);
   }
   if (__builtin_cpu_supports("sse2")) {
@@ -322,6 +391,9 @@ template <bool kHostText>
 }
 
 #undef ORVANE_PASS
+#if defined(__x86_64__) || defined(__i386__)
+#undef ORVANE_AVX2
+#endif
 #undef ORVANE_BLOCK_CODE
 #undef ORVANE_UNCHECKED_READS
 

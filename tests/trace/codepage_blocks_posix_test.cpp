@@ -37,6 +37,14 @@ const Inserted kInserted[] = {
     {"CJK ideograph", u"中", "?"},
     {"surrogate pair", u"\U0001F600", "?"},
     {"lone high surrogate", u"\xD800", "?"},
+    // Signs are looked up in place until a unit that needs more: each such unit after a
+    // sign, and a sign after it, in one block.
+    {"signs side by side", u"«№»—", "\xAB\xB9\xBB\x97"},
+    {"a sign, then a line feed", u"№\n", "\xB9\n"},
+    {"a line feed, then a sign", u"\n«", "\n\xAB"},
+    {"a sign, then a surrogate pair, then a sign", u"»\U0001F600—", "\xBB?\x97"},
+    {"a sign, then a character without a byte", u"™中€", "\x99?\x88"},
+    {"a sign, then a control", u"—\x01", "\x97\x01"},
 };
 
 std::u16string Filler(size_t units) {
