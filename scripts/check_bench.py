@@ -1,20 +1,18 @@
 #!/usr/bin/env python3
 """Times `orvane-host check` beside `orvane-host log` on the same large log of check packages:
-each one's throughput in MB/s and peak memory, and check's share of log's speed, held to a
-goal of at least 0.5.
+each one's throughput in MB/s and peak memory, and check's share of log's speed. Check's
+goal is judged beside iconv's decoding of the same bytes, in log_bench.py: log's own speed
+is no fixed floor since it runs at the decoding's pace.
 
 usage: check_bench.py HOST SIZE_MIB FOLDER [--once]
 
 The log is made in FOLDER (a build folder or /tmp, never the source tree) and removed
-afterwards. --once: a check that both commands do their work; the ratio is not judged.
+afterwards. --once: a check that both commands do their work.
 """
 import os
 import sys
 
 from log_bench import CRLF, header, measure
-
-GOAL = 0.5
-
 
 def receipt(number):
     lines = ['<?xml version="1.0" encoding="UTF-8"?>', "<CheckPackage>",
@@ -47,7 +45,6 @@ def make_log(path, size):
 
 def main():
     host, size_mib, folder = sys.argv[1], int(sys.argv[2]), sys.argv[3]
-    judge = "--once" not in sys.argv[4:]
     path = os.path.join(folder, f"bench-receipts-{size_mib}MiB.log")
     try:
         size = make_log(path, size_mib << 20)
@@ -62,12 +59,7 @@ def main():
                   + ("" if code == 0 else f"  (exit code {code})"))
             if code != 0:
                 return 1
-        ratio = rates["check"] / rates["log"]
-        if judge:
-            verdict = f"{'meets' if ratio >= GOAL else 'misses'} its goal of at least {GOAL}"
-        else:
-            verdict = "(one short run: not judged)"
-        print(f"check / log throughput: {ratio:.2f} {verdict}")
+        print(f"check / log throughput: {rates['check'] / rates['log']:.2f}")
         return 0
     finally:
         os.remove(path)
