@@ -68,18 +68,16 @@ void CheckReport(std::string_view report, const std::set<std::string_view>& elem
                  const std::set<std::string_view>& attributes, const char* what) {
   constexpr std::string_view kDoctype = "<!DOCTYPE html>\n";
   if (report.substr(0, kDoctype.size()) == kDoctype) report.remove_prefix(kDoctype.size());
-  const XmlReading reading = ReadXml(report);
-  Require(reading.wellFormed(), what);
-  for (const XmlPiece& piece : reading.pieces) {
+  const std::string problem = ReadXml(report, [&](const XmlPiece& piece) {
     if (piece.kind != XmlPiece::Kind::kStartTag && piece.kind != XmlPiece::Kind::kEmptyTag) {
-      continue;
+      return;
     }
     Require(elements.count(piece.name) == 1, what);
-    for (const std::string& attribute : piece.attributes) {
-      Require(attributes.count(std::string_view(attribute).substr(0, attribute.find('='))) == 1,
-              what);
+    for (const XmlAttribute& attribute : piece.attributes) {
+      Require(attributes.count(attribute.name) == 1, what);
     }
-  }
+  });
+  Require(problem.empty(), what);
 }
 
 std::vector<std::string> Lines(const CheckedDocument& checked) {
