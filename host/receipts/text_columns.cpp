@@ -1,6 +1,8 @@
 #include "host/receipts/text_columns.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 
 #include "unicode/utf.h"
@@ -65,11 +67,62 @@ size_t CharacterColumns(char32_t code) {
   return In(kDoubleWidth, code) ? 2 : 1;
 }
 
+// The characters of two bytes in UTF-8, U+0080..U+07FF, Cyrillic among them, are none of
+// them wide: one bit each tells a mark of no width from a character of one column.
+constexpr char32_t kTwoByteEnd = 0x800;
+
+struct TwoByteMarks {
+  uint64_t words[kTwoByteEnd / 64] = {};
+
+  constexpr TwoByteMarks() {
+    for (const Range& range : kZeroWidth) {
+      for (char32_t code = range.first; code <= range.last && code < kTwoByteEnd; ++code) {
+        words[code / 64] |= uint64_t{1} << (code % 64);
+      }
+    }
+  }
+  constexpr bool Has(char32_t code) const { return (words[code / 64] >> (code % 64)) & 1; }
+};
+
+constexpr TwoByteMarks kTwoByteMarks;
+
+// The columns of the character at `at`, which moves past it. ASCII and the characters of two
+// bytes, most of a receipt's text, are told without a search of the tables.
+size_t NextColumns(std::string_view utf8, size_t& at) {
+  const auto lead = static_cast<unsigned char>(utf8[at]);
+  if (lead < 0x80) {
+    ++at;
+    return 1;
+  }
+  if (lead >= 0xC2 && lead < 0xE0 && at + 1 < utf8.size()) {
+    const auto trail = static_cast<unsigned char>(utf8[at + 1]);
+    if ((trail & 0xC0) == 0x80) {
+      at += 2;
+      return kTwoByteMarks.Has(char32_t{lead & 0x1Fu} << 6 | (trail & 0x3Fu)) ? 0 : 1;
+    }
+  }
+  return CharacterColumns(NextCodePoint(utf8, at));
+}
+
+// Whether the eight bytes at `at` are all ASCII.
+bool EightAscii(std::string_view utf8, size_t at) {
+  uint64_t eight;
+  std::memcpy(&eight, utf8.data() + at, sizeof eight);
+  return (eight & 0x8080808080808080) == 0;
+}
+
 }  // namespace
 
 size_t TextColumns(std::string_view utf8) {
   size_t columns = 0;
-  for (size_t at = 0; at < utf8.size();) columns += CharacterColumns(NextCodePoint(utf8, at));
+  for (size_t at = 0; at < utf8.size();) {
+    if (utf8.size() - at >= 8 && EightAscii(utf8, at)) {
+      columns += 8;
+      at += 8;
+      continue;
+    }
+    columns += NextColumns(utf8, at);
+  }
   return columns;
 }
 
@@ -77,7 +130,7 @@ size_t ColumnsOffset(std::string_view utf8, size_t columns) {
   size_t used = 0;
   for (size_t at = 0; at < utf8.size();) {
     const size_t start = at;
-    used += CharacterColumns(NextCodePoint(utf8, at));
+    used += NextColumns(utf8, at);
     if (used > columns) return start;
   }
   return utf8.size();
