@@ -53,8 +53,6 @@ char* WriteWhole(bool negative, uint64_t whole, char* out) {
   return std::to_chars(out, out + 20, whole).ptr;
 }
 
-// Room for a sign, the 20 digits of a 64-bit magnitude, the dot and the decimals.
-constexpr size_t kMostFormatted = 1 + 20 + 1 + kQuantityDecimals;
 
 // Magnitude and sign of a value read within ±most, so never INT64_MIN.
 uint64_t Magnitude(int64_t value) {
@@ -104,25 +102,32 @@ DecimalReading ReadDecimal(std::string_view text, int decimals, int64_t most) {
   return reading;
 }
 
-std::string FormatMoney(int64_t kopecks) {
+char* WriteMoney(int64_t kopecks, char* out) {
   const uint64_t magnitude = Magnitude(kopecks);
-  char text[kMostFormatted];
-  char* end = WriteWhole(kopecks < 0, magnitude / 100, text);
-  *end++ = '.';
-  end = WritePaddedDigits(magnitude % 100, kMoneyDecimals, end);
-  return std::string(text, end);
+  out = WriteWhole(kopecks < 0, magnitude / 100, out);
+  *out++ = '.';
+  return WritePaddedDigits(magnitude % 100, kMoneyDecimals, out);
+}
+
+char* WriteQuantity(int64_t millionths, char* out) {
+  const uint64_t magnitude = Magnitude(millionths);
+  out = WriteWhole(millionths < 0, magnitude / kMillion, out);
+  if (const uint64_t fraction = magnitude % kMillion; fraction != 0) {
+    *out++ = '.';
+    out = WritePaddedDigits(fraction, kQuantityDecimals, out);
+    while (out[-1] == '0') --out;
+  }
+  return out;
+}
+
+std::string FormatMoney(int64_t kopecks) {
+  char text[kMostFormattedBytes];
+  return std::string(text, WriteMoney(kopecks, text));
 }
 
 std::string FormatQuantity(int64_t millionths) {
-  const uint64_t magnitude = Magnitude(millionths);
-  char text[kMostFormatted];
-  char* end = WriteWhole(millionths < 0, magnitude / kMillion, text);
-  if (const uint64_t fraction = magnitude % kMillion; fraction != 0) {
-    *end++ = '.';
-    end = WritePaddedDigits(fraction, kQuantityDecimals, end);
-    while (end[-1] == '0') --end;
-  }
-  return std::string(text, end);
+  char text[kMostFormattedBytes];
+  return std::string(text, WriteQuantity(millionths, text));
 }
 
 std::optional<int64_t> CheckedSum(int64_t a, int64_t b) {

@@ -17,7 +17,7 @@ using Pieces = std::initializer_list<std::string_view>;
 class SlipWriter {
  public:
   SlipWriter(SlipText& laid, size_t width, std::string_view margin)
-      : laid_(laid), width_(width), margin_(margin) {
+      : laid_(laid), width_(width), margin_(margin), lineBreak_("\n" + std::string(margin)) {
     laid_.text_.assign(margin_);
     laid_.spans_.clear();
     laid_.lines_.clear();
@@ -37,8 +37,7 @@ class SlipWriter {
   void Centered(Pieces pieces) {
     const size_t textWidth = Columns(pieces);
     if (textWidth >= width_) return Wrapped(pieces);
-    Text().append((width_ - textWidth) / 2, ' ');
-    Append(pieces);
+    Append((width_ - textWidth) / 2, pieces);
     EndLine();
   }
 
@@ -48,15 +47,13 @@ class SlipWriter {
     const size_t leftWidth = Columns(left);
     const size_t rightWidth = Columns(right);
     if (leftWidth + 1 + rightWidth <= width_) {
-      Append(left);
-      Text().append(width_ - leftWidth - rightWidth, ' ');
-      Append(right);
+      Append(0, left);
+      Append(width_ - leftWidth - rightWidth, right);
       return EndLine();
     }
     Wrapped(left);
     if (rightWidth >= width_) return Wrapped(right);
-    Text().append(width_ - rightWidth, ' ');
-    Append(right);
+    Append(width_ - rightWidth, right);
     EndLine();
   }
 
@@ -72,11 +69,11 @@ class SlipWriter {
     if (ShowsAsWritten(text) && text.find('\t') == std::string_view::npos) return text;
     std::string shown = VisibleText(text);
     std::replace(shown.begin(), shown.end(), '\t', ' ');
-    return Kept(std::move(shown));
+    return Kept(shown);
   }
 
   // A text made for the slip, kept until it is laid out again.
-  std::string_view Kept(std::string text) {
+  std::string_view Kept(std::string_view text) {
     if (laid_.keptUsed_ == laid_.kept_.size()) laid_.kept_.emplace_back();
     std::string& kept = laid_.kept_[laid_.keptUsed_++];
     kept.assign(text);
@@ -96,7 +93,9 @@ class SlipWriter {
  private:
   std::string& Text() { return laid_.text_; }
 
-  void Append(Pieces pieces) {
+  // Appends the pieces after `spaces` spaces.
+  void Append(size_t spaces, Pieces pieces) {
+    if (spaces > 0) Text().append(spaces, ' ');
     for (std::string_view piece : pieces) Text().append(piece);
   }
 
@@ -118,7 +117,7 @@ class SlipWriter {
   void EndLine() {
     laid_.spans_.emplace_back(LineStart(), Text().size());
     laid_.lines_.push_back({{}, position_, attributes_});
-    Text().append("\n").append(margin_);
+    Text().append(lineBreak_);
   }
 
   // Where the line being filled begins: after the last line's end and the margin.
@@ -163,20 +162,29 @@ class SlipWriter {
   SlipText& laid_;
   const size_t width_;
   const std::string_view margin_;
+  const std::string lineBreak_;  // what ends a line and starts the next
   size_t position_ = 0;
   std::string_view attributes_;
 };
 
 namespace {
 
+using NumberWriter = char* (*)(int64_t, char*);
+
+// A number in the form `write` gives it, kept by the slip.
+std::string_view Formatted(int64_t value, NumberWriter write, SlipWriter& slip) {
+  char text[kMostFormattedBytes];
+  return slip.Kept(std::string_view(text, static_cast<size_t>(write(value, text) - text)));
+}
+
 // A number as the register would print it, or as written when it does not read.
-std::string_view Shown(const Number& number, std::string (*format)(int64_t), SlipWriter& slip) {
-  if (const std::optional<int64_t> value = number.value()) return slip.Kept(format(*value));
+std::string_view Shown(const Number& number, NumberWriter write, SlipWriter& slip) {
+  if (const std::optional<int64_t> value = number.value()) return Formatted(*value, write, slip);
   return number.written ? slip.Printable(*number.written) : "?";
 }
 
 std::string_view Sum(std::optional<int64_t> kopecks, SlipWriter& slip) {
-  return kopecks ? slip.Kept(FormatMoney(*kopecks)) : "?";
+  return kopecks ? Formatted(*kopecks, WriteMoney, slip) : "?";
 }
 
 // A value's label from its table, or, for a value the table lacks, the value behind a name.
@@ -220,12 +228,12 @@ void AddPosition(const Position& position, size_t number, SlipWriter& slip) {
   slip.Wrapped({position.hasMarkingCode ? "[М] " : "", slip.Printable(position.name.value_or(""))});
   slip.About(number, "Quantity PriceWithDiscount AmountWithDiscount");
   const std::string_view unit = UnitShown(position, slip);
-  slip.Pair({Shown(position.quantity, FormatQuantity, slip), unit.empty() ? "" : " ", unit,
-             " × ", Shown(position.price, FormatMoney, slip)},
-            {"=", Shown(position.amount, FormatMoney, slip)});
+  slip.Pair({Shown(position.quantity, WriteQuantity, slip), unit.empty() ? "" : " ", unit,
+             " × ", Shown(position.price, WriteMoney, slip)},
+            {"=", Shown(position.amount, WriteMoney, slip)});
   if (position.discount.value().value_or(0) != 0) {
     slip.About(number, "DiscountAmount");
-    slip.Pair({"СКИДКА"}, {"=", Shown(position.discount, FormatMoney, slip)});
+    slip.Pair({"СКИДКА"}, {"=", Shown(position.discount, WriteMoney, slip)});
   }
   slip.About(number, "PaymentMethod");
   if (position.paymentMethod) {
@@ -329,7 +337,7 @@ void AddTotals(const CheckedDocument& checked, SlipWriter& slip) {
   for (const auto& [payment, label, attribute] : kinds) {
     if (payment->written && payment->value() != 0) {
       slip.About(0, attribute);
-      slip.Pair({label}, {"=", Shown(*payment, FormatMoney, slip)});
+      slip.Pair({label}, {"=", Shown(*payment, WriteMoney, slip)});
     }
   }
   slip.About(0, "");

@@ -116,12 +116,15 @@ bool EightAscii(std::string_view utf8, size_t at) {
 size_t TextColumns(std::string_view utf8) {
   size_t columns = 0;
   for (size_t at = 0; at < utf8.size();) {
-    if (utf8.size() - at >= 8 && EightAscii(utf8, at)) {
+    if (static_cast<unsigned char>(utf8[at]) >= 0x80) {
+      columns += NextColumns(utf8, at);
+    } else if (utf8.size() - at >= 8 && EightAscii(utf8, at)) {
       columns += 8;
       at += 8;
-      continue;
+    } else {
+      ++columns;
+      ++at;
     }
-    columns += NextColumns(utf8, at);
   }
   return columns;
 }
