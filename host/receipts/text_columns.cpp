@@ -81,7 +81,11 @@ struct TwoByteMarks {
       }
     }
   }
-  constexpr bool Has(char32_t code) const { return (words[code / 64] >> (code % 64)) & 1; }
+  // Whether the character of the lead and trail bytes given is a mark: the lead's five bits
+  // pick the word, the trail's six the bit.
+  constexpr bool Has(unsigned char lead, unsigned char trail) const {
+    return (words[lead & 0x1F] >> (trail & 0x3F)) & 1;
+  }
 };
 
 constexpr TwoByteMarks kTwoByteMarks;
@@ -98,7 +102,7 @@ size_t NextColumns(std::string_view utf8, size_t& at) {
     const auto trail = static_cast<unsigned char>(utf8[at + 1]);
     if ((trail & 0xC0) == 0x80) {
       at += 2;
-      return kTwoByteMarks.Has(char32_t{lead & 0x1Fu} << 6 | (trail & 0x3Fu)) ? 0 : 1;
+      return kTwoByteMarks.Has(lead, trail) ? 0 : 1;
     }
   }
   return CharacterColumns(NextCodePoint(utf8, at));
