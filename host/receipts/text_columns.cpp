@@ -90,22 +90,23 @@ struct TwoByteMarks {
 
 constexpr TwoByteMarks kTwoByteMarks;
 
-// The columns of the character at `at`, which moves past it. ASCII and the characters of two
-// bytes, most of a receipt's text, are told without a search of the tables.
-size_t NextColumns(std::string_view utf8, size_t& at) {
+// A character: its columns and where the next one starts.
+struct Character {
+  size_t columns;
+  size_t end;
+};
+
+// The character at `at`. ASCII and the characters of two bytes, most of a receipt's text, are
+// told without a search of the tables.
+Character CharacterAt(std::string_view utf8, size_t at) {
   const auto lead = static_cast<unsigned char>(utf8[at]);
-  if (lead < 0x80) {
-    ++at;
-    return 1;
-  }
+  if (lead < 0x80) return {1, at + 1};
   if (lead >= 0xC2 && lead < 0xE0 && at + 1 < utf8.size()) {
     const auto trail = static_cast<unsigned char>(utf8[at + 1]);
-    if ((trail & 0xC0) == 0x80) {
-      at += 2;
-      return kTwoByteMarks.Has(lead, trail) ? 0 : 1;
-    }
+    if ((trail & 0xC0) == 0x80) return {kTwoByteMarks.Has(lead, trail) ? 0u : 1u, at + 2};
   }
-  return CharacterColumns(NextCodePoint(utf8, at));
+  const char32_t code = NextCodePoint(utf8, at);
+  return {CharacterColumns(code), at};
 }
 
 // Whether the eight bytes at `at` are all ASCII.
@@ -121,7 +122,9 @@ size_t TextColumns(std::string_view utf8) {
   size_t columns = 0;
   for (size_t at = 0; at < utf8.size();) {
     if (static_cast<unsigned char>(utf8[at]) >= 0x80) {
-      columns += NextColumns(utf8, at);
+      const Character character = CharacterAt(utf8, at);
+      columns += character.columns;
+      at = character.end;
     } else if (utf8.size() - at >= 8 && EightAscii(utf8, at)) {
       columns += 8;
       at += 8;
@@ -136,9 +139,10 @@ size_t TextColumns(std::string_view utf8) {
 size_t ColumnsOffset(std::string_view utf8, size_t columns) {
   size_t used = 0;
   for (size_t at = 0; at < utf8.size();) {
-    const size_t start = at;
-    used += NextColumns(utf8, at);
-    if (used > columns) return start;
+    const Character character = CharacterAt(utf8, at);
+    used += character.columns;
+    if (used > columns) return at;
+    at = character.end;
   }
   return utf8.size();
 }
