@@ -129,21 +129,35 @@ void PrintFindings(const CheckedDocument& checked, size_t record, std::ostream& 
   for (const Finding& finding : checked.findings) out << FindingLine(record, finding) << "\n";
 }
 
-// One document as `receipts` shows it: a line naming the record, the slip behind a margin
-// (nothing of the document starts a line of its own), and the findings.
-void PrintReceipt(const CheckedDocument& checked, size_t record, std::string_view operation,
-                  const ReceiptsRequest& request, std::ostream& out) {
-  if (request.json) {
-    out << DocumentJson(checked, record, operation) << "\n";
-    return;
+// Documents as `receipts` shows them, each in one piece of output: a line naming the
+// record, the slip behind a margin (nothing of the document starts a line of its own), and
+// the findings. The slip's and the output's memory serve one document after another.
+class ReceiptPrinter {
+ public:
+  explicit ReceiptPrinter(const ReceiptsRequest& request) : request_(request) {}
+
+  void Print(const CheckedDocument& checked, size_t record, std::string_view operation,
+             std::ostream& out) {
+    if (request_.json) {
+      out << DocumentJson(checked, record, operation) << "\n";
+      return;
+    }
+    text_.assign("record ").append(std::to_string(record)).append(": ");
+    text_.append(operation.empty() ? std::string_view("a document on its own") : operation);
+    text_ += '\n';
+    slip_.Lay(checked, request_.width, kSlipMargin);
+    text_.append(slip_.Printed());
+    for (const Finding& finding : checked.findings) {
+      text_.append(FindingLine(record, finding)) += '\n';
+    }
+    out.write(text_.data(), static_cast<std::streamsize>(text_.size()));
   }
-  out << "record " << record << ": "
-      << (operation.empty() ? std::string_view("a document on its own") : operation) << "\n";
-  for (const std::string& line : SlipLines(checked, request.width)) {
-    out << kSlipMargin << line << "\n";
-  }
-  PrintFindings(checked, record, out);
-}
+
+ private:
+  const ReceiptsRequest& request_;
+  SlipText slip_;
+  std::string text_;
+};
 
 // receipts --html: the page of all the file's documents.
 int ShowPage(const ReceiptsRequest& request, std::ostream& out, std::ostream& err) {
@@ -164,10 +178,11 @@ int ShowPage(const ReceiptsRequest& request, std::ostream& out, std::ostream& er
 
 int ShowReceipts(const ReceiptsRequest& request, std::ostream& out, std::ostream& err) {
   Tally tally;
+  ReceiptPrinter printer(request);
   const DocumentSink print = [&](const CheckedDocument& checked, size_t record,
                                  std::string_view operation) {
     tally.Add(checked, false);
-    PrintReceipt(checked, record, operation, request, out);
+    printer.Print(checked, record, operation, out);
     return static_cast<bool>(out);
   };
   if (request.follow) {

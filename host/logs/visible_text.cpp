@@ -82,6 +82,8 @@ char* WriteVisibleText(std::string_view utf8, char* out) {
   return out;
 }
 
+bool ShowsAsWritten(std::string_view utf8) { return RunEnd(utf8, 0) == utf8.size(); }
+
 std::string VisibleText(std::string_view utf8) {
   std::string shown(kMostShownPerByte * utf8.size(), '\0');
   shown.resize(static_cast<size_t>(WriteVisibleText(utf8, shown.data()) - shown.data()));

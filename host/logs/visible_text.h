@@ -21,4 +21,8 @@ std::string VisibleText(std::string_view utf8);
 // returns the end of what it wrote.
 char* WriteVisibleText(std::string_view utf8, char* out);
 
+// Whether VisibleText gives the text as it is: it holds no control character but the tab, and
+// nothing that might be one.
+bool ShowsAsWritten(std::string_view utf8);
+
 }  // namespace orvane::host

@@ -1,5 +1,7 @@
 #include "host/receipts/decimal.h"
 
+#include <charconv>
+
 namespace orvane::host {
 namespace {
 
@@ -29,11 +31,28 @@ std::optional<int64_t> CheckedProduct(int64_t a, int64_t b) {
   return product;
 }
 
-// The digits of a magnitude below `scale`, padded on the left to `width`.
-std::string PaddedDigits(uint64_t value, int width) {
-  std::string digits = std::to_string(value);
-  return std::string(static_cast<size_t>(width) - digits.size(), '0') + digits;
+// The digits of a magnitude below 10^width, padded on the left with zeros to `width`, written
+// at `out`; returns their end.
+char* WritePaddedDigits(uint64_t value, int width, char* out) {
+  for (int at = width - 1; at >= 0; --at, value /= 10) {
+    out[at] = static_cast<char>('0' + value % 10);
+  }
+  return out + width;
 }
+
+std::string PaddedDigits(uint64_t value, int width) {
+  std::string digits(static_cast<size_t>(width), '0');
+  WritePaddedDigits(value, width, digits.data());
+  return digits;
+}
+
+// The sign and the whole part of a number, written at `out`, which has room for 21 bytes;
+// returns their end.
+char* WriteWhole(bool negative, uint64_t whole, char* out) {
+  if (negative) *out++ = '-';
+  return std::to_chars(out, out + 20, whole).ptr;
+}
+
 
 // Magnitude and sign of a value read within ±most, so never INT64_MIN.
 uint64_t Magnitude(int64_t value) {
@@ -83,20 +102,32 @@ DecimalReading ReadDecimal(std::string_view text, int decimals, int64_t most) {
   return reading;
 }
 
-std::string FormatMoney(int64_t kopecks) {
+char* WriteMoney(int64_t kopecks, char* out) {
   const uint64_t magnitude = Magnitude(kopecks);
-  return (kopecks < 0 ? "-" : "") + std::to_string(magnitude / 100) + "." +
-         PaddedDigits(magnitude % 100, kMoneyDecimals);
+  out = WriteWhole(kopecks < 0, magnitude / 100, out);
+  *out++ = '.';
+  return WritePaddedDigits(magnitude % 100, kMoneyDecimals, out);
+}
+
+char* WriteQuantity(int64_t millionths, char* out) {
+  const uint64_t magnitude = Magnitude(millionths);
+  out = WriteWhole(millionths < 0, magnitude / kMillion, out);
+  if (const uint64_t fraction = magnitude % kMillion; fraction != 0) {
+    *out++ = '.';
+    out = WritePaddedDigits(fraction, kQuantityDecimals, out);
+    while (out[-1] == '0') --out;
+  }
+  return out;
+}
+
+std::string FormatMoney(int64_t kopecks) {
+  char text[kMostFormattedBytes];
+  return std::string(text, WriteMoney(kopecks, text));
 }
 
 std::string FormatQuantity(int64_t millionths) {
-  const uint64_t magnitude = Magnitude(millionths);
-  std::string text = (millionths < 0 ? "-" : "") + std::to_string(magnitude / kMillion);
-  const uint64_t fraction = magnitude % kMillion;
-  if (fraction == 0) return text;
-  std::string digits = PaddedDigits(fraction, kQuantityDecimals);
-  digits.erase(digits.find_last_not_of('0') + 1);
-  return text + "." + digits;
+  char text[kMostFormattedBytes];
+  return std::string(text, WriteQuantity(millionths, text));
 }
 
 std::optional<int64_t> CheckedSum(int64_t a, int64_t b) {

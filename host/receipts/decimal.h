@@ -37,6 +37,11 @@ DecimalReading ReadDecimal(std::string_view text, int decimals, int64_t most);
 std::string FormatMoney(int64_t kopecks);
 // "2", "0.5", "1.255": a quantity with no trailing zeros.
 std::string FormatQuantity(int64_t millionths);
+// The same written at `out`, which has room for kMostFormattedBytes: a sign, the 20 digits of
+// a 64-bit magnitude, the dot and the decimals. They return the end of what they wrote.
+constexpr size_t kMostFormattedBytes = 1 + 20 + 1 + kQuantityDecimals;
+char* WriteMoney(int64_t kopecks, char* out);
+char* WriteQuantity(int64_t millionths, char* out);
 
 // Sums and products that stay within int64_t, or nothing.
 std::optional<int64_t> CheckedSum(int64_t a, int64_t b);

@@ -1,26 +1,28 @@
 #include "host/receipts/receipt_slip.h"
 
 #include <algorithm>
-#include <iterator>
+#include <initializer_list>
 
 #include "host/logs/visible_text.h"
 #include "host/receipts/receipt_values.h"
 #include "host/receipts/text_columns.h"
 
 namespace orvane::host {
-namespace {
 
-// Text from the document as one line of a slip: nothing in it acts on the terminal, and a
-// tab is a space, so that its columns are known.
-std::string Printable(std::string_view text) {
-  std::string shown = VisibleText(text);
-  std::replace(shown.begin(), shown.end(), '\t', ' ');
-  return shown;
-}
+// Text of the slip in pieces that follow one another, a label and a value, a sign and a sum,
+// so that none is copied only to be joined.
+using Pieces = std::initializer_list<std::string_view>;
 
-class Slip {
+// Lays a slip out into a SlipText's buffers.
+class SlipWriter {
  public:
-  explicit Slip(size_t width) : width_(width) {}
+  SlipWriter(SlipText& laid, size_t width, std::string_view margin)
+      : laid_(laid), width_(width), margin_(margin), lineBreak_("\n" + std::string(margin)) {
+    laid_.text_.assign(margin_);
+    laid_.spans_.clear();
+    laid_.lines_.clear();
+    laid_.keptUsed_ = 0;
+  }
 
   // The position (from 1; 0 for the receipt's own lines) and the attributes the lines added
   // next print, so that a finding can be shown beside its line.
@@ -30,139 +32,219 @@ class Slip {
   }
 
   // Words wrapped to the width; a word wider than a line is cut where the line ends.
-  void Wrapped(std::string_view text) {
-    const size_t linesBefore = lines_.size();
-    std::string line;
-    size_t lineWidth = 0;
+  void Wrapped(Pieces pieces) { Wrap(Joined(pieces)); }
+
+  void Centered(Pieces pieces) {
+    const size_t textWidth = Columns(pieces);
+    if (textWidth >= width_) return Wrapped(pieces);
+    Append((width_ - textWidth) / 2, pieces);
+    EndLine();
+  }
+
+  // The left text and the right one at the line's end; the right on a line of its own when
+  // both do not fit.
+  void Pair(Pieces left, Pieces right) {
+    const size_t leftWidth = Columns(left);
+    const size_t rightWidth = Columns(right);
+    if (leftWidth + 1 + rightWidth <= width_) {
+      Append(0, left);
+      Append(width_ - leftWidth - rightWidth, right);
+      return EndLine();
+    }
+    Wrapped(left);
+    if (rightWidth >= width_) return Wrapped(right);
+    Append(width_ - rightWidth, right);
+    EndLine();
+  }
+
+  void Rule() {
+    About(0, "");
+    Text().append(width_, '-');
+    EndLine();
+  }
+
+  // Text of the document as one line of a slip: nothing in it acts on the terminal, and a
+  // tab is a space, so that its columns are known. Most text shows as written, uncopied.
+  std::string_view Printable(std::string_view text) {
+    if (ShowsAsWritten(text) && text.find('\t') == std::string_view::npos) return text;
+    std::string shown = VisibleText(text);
+    std::replace(shown.begin(), shown.end(), '\t', ' ');
+    return Kept(shown);
+  }
+
+  // A text made for the slip, kept until it is laid out again.
+  std::string_view Kept(std::string_view text) {
+    if (laid_.keptUsed_ == laid_.kept_.size()) laid_.kept_.emplace_back();
+    std::string& kept = laid_.kept_[laid_.keptUsed_++];
+    kept.assign(text);
+    return kept;
+  }
+
+  const std::vector<SlipLine>& Lines() {
+    Text().resize(LineStart() - margin_.size());  // no line is being filled
+    const std::string_view text = laid_.text_;
+    for (size_t i = 0; i < laid_.lines_.size(); ++i) {
+      const auto [begin, end] = laid_.spans_[i];
+      laid_.lines_[i].text = text.substr(begin, end - begin);
+    }
+    return laid_.lines_;
+  }
+
+ private:
+  std::string& Text() { return laid_.text_; }
+
+  // Appends the pieces after `spaces` spaces.
+  void Append(size_t spaces, Pieces pieces) {
+    if (spaces > 0) Text().append(spaces, ' ');
+    for (std::string_view piece : pieces) Text().append(piece);
+  }
+
+  static size_t Columns(Pieces pieces) {
+    size_t columns = 0;
+    for (std::string_view piece : pieces) columns += TextColumns(piece);
+    return columns;
+  }
+
+  // The pieces as one text.
+  std::string_view Joined(Pieces pieces) {
+    if (pieces.size() == 1) return *pieces.begin();
+    laid_.joined_.clear();
+    for (std::string_view piece : pieces) laid_.joined_.append(piece);
+    return laid_.joined_;
+  }
+
+  // Ends the line being filled, at the text's end, and starts the next behind the margin.
+  void EndLine() {
+    laid_.spans_.emplace_back(LineStart(), Text().size());
+    laid_.lines_.push_back({{}, position_, attributes_});
+    Text().append(lineBreak_);
+  }
+
+  // Where the line being filled begins: after the last line's end and the margin.
+  size_t LineStart() const {
+    return (laid_.spans_.empty() ? 0 : laid_.spans_.back().second + 1) + margin_.size();
+  }
+
+  void Wrap(std::string_view text) {
+    const size_t linesBefore = laid_.spans_.size();
+    size_t lineWidth = 0;  // of the line being filled, from LineStart() to the text's end
     for (size_t at = 0; at <= text.size();) {
       const size_t end = std::min(text.find(' ', at), text.size());
       std::string_view word = text.substr(at, end - at);
       at = end + 1;
       for (size_t wordWidth = TextColumns(word); !word.empty();) {
         if (lineWidth + (lineWidth > 0) + wordWidth <= width_) {
-          if (lineWidth > 0) line += ' ';
-          line += word;
+          if (lineWidth > 0) Text() += ' ';
+          Text().append(word);
           lineWidth += wordWidth + (lineWidth > 0);
           break;
         }
         if (lineWidth > 0) {
-          Flush(line, lineWidth);
+          EndLine();
+          lineWidth = 0;
           continue;
         }
+        // A line of its own, before what of no width the line being filled holds.
         const std::string_view piece = word.substr(0, ColumnsOffset(word, width_));
-        Add(std::string(piece));
+        const std::string filled = Text().substr(LineStart());
+        Text().resize(LineStart());
+        Text().append(piece);
+        EndLine();
+        Text().append(filled);
         word.remove_prefix(piece.size());
         wordWidth -= TextColumns(piece);
       }
     }
-    if (lineWidth > 0 || lines_.size() == linesBefore) Flush(line, lineWidth);
+    if (lineWidth > 0 || laid_.spans_.size() == linesBefore) return EndLine();
+    Text().resize(LineStart());  // what is left has no width and no line
   }
 
-  void Centered(std::string_view text) {
-    const size_t textWidth = TextColumns(text);
-    if (textWidth >= width_) return Wrapped(text);
-    Add(std::string((width_ - textWidth) / 2, ' ') + std::string(text));
-  }
-
-  // The left text and the right one at the line's end; the right on a line of its own when
-  // both do not fit.
-  void Pair(std::string_view left, std::string_view right) {
-    const size_t leftWidth = TextColumns(left);
-    const size_t rightWidth = TextColumns(right);
-    if (leftWidth + 1 + rightWidth <= width_) {
-      Add(std::string(left) + std::string(width_ - leftWidth - rightWidth, ' ') +
-          std::string(right));
-      return;
-    }
-    Wrapped(left);
-    if (rightWidth >= width_) return Wrapped(right);
-    Add(std::string(width_ - rightWidth, ' ') + std::string(right));
-  }
-
-  void Rule() {
-    About(0, "");
-    Add(std::string(width_, '-'));
-  }
-
-  std::vector<SlipLine> Lines() { return std::move(lines_); }
-
- private:
-  void Add(std::string text) { lines_.push_back({std::move(text), position_, attributes_}); }
-
-  void Flush(std::string& line, size_t& lineWidth) {
-    Add(std::move(line));
-    line.clear();
-    lineWidth = 0;
-  }
-
+  SlipText& laid_;
   const size_t width_;
+  const std::string_view margin_;
+  const std::string lineBreak_;  // what ends a line and starts the next
   size_t position_ = 0;
   std::string_view attributes_;
-  std::vector<SlipLine> lines_;
 };
 
-// A number as the register would print it, or as written when it does not read.
-std::string Shown(const Number& number, std::string (*format)(int64_t)) {
-  if (const std::optional<int64_t> value = number.value()) return format(*value);
-  return number.written ? Printable(*number.written) : "?";
+namespace {
+
+using NumberWriter = char* (*)(int64_t, char*);
+
+// A number in the form `write` gives it, kept by the slip.
+std::string_view Formatted(int64_t value, NumberWriter write, SlipWriter& slip) {
+  char text[kMostFormattedBytes];
+  return slip.Kept(std::string_view(text, static_cast<size_t>(write(value, text) - text)));
 }
 
-std::string Sum(std::optional<int64_t> kopecks) {
-  return "=" + (kopecks ? FormatMoney(*kopecks) : std::string("?"));
+// A number as the register would print it, or as written when it does not read.
+std::string_view Shown(const Number& number, NumberWriter write, SlipWriter& slip) {
+  if (const std::optional<int64_t> value = number.value()) return Formatted(*value, write, slip);
+  return number.written ? slip.Printable(*number.written) : "?";
+}
+
+std::string_view Sum(std::optional<int64_t> kopecks, SlipWriter& slip) {
+  return kopecks ? Formatted(*kopecks, WriteMoney, slip) : "?";
 }
 
 // A value's label from its table, or, for a value the table lacks, the value behind a name.
+struct Label {
+  std::string_view name;
+  std::string_view value;
+};
+
 template <size_t kRows>
-std::string Label(const Labelled (&table)[kRows], const Written& written,
-                  std::string_view unknownName) {
-  if (const Labelled* row = FindRow(table, written)) return std::string(row->label);
-  return std::string(unknownName) + Printable(*written);
+Label LabelOf(const Labelled (&table)[kRows], const Written& written,
+              std::string_view unknownName, SlipWriter& slip) {
+  if (const Labelled* row = FindRow(table, written)) return {row->label, ""};
+  return {unknownName, slip.Printable(*written)};
 }
 
 // The requisite's printed name and its value, when the document carries it.
-void AddGiven(std::string_view label, const Written& value, Slip& slip) {
-  if (value) slip.Pair(label, Printable(*value));
+void AddGiven(std::string_view label, const Written& value, SlipWriter& slip) {
+  if (value) slip.Pair({label}, {slip.Printable(*value)});
 }
 
 // AgentData or VendorData: each attribute under its printed name.
-void AddParty(const std::optional<PartyData>& party, Slip& slip) {
+void AddParty(const std::optional<PartyData>& party, SlipWriter& slip) {
   if (!party) return;
   for (const auto& [name, value] : party->attributes) {
     const Labelled* row = FindRow(kPartyAttributes, std::optional<std::string>(name));
-    slip.Pair(row != nullptr ? std::string(row->label) : Printable(name), Printable(value));
+    slip.Pair({row != nullptr ? row->label : slip.Printable(name)}, {slip.Printable(value)});
   }
 }
 
-// The quantity and its unit: a code of the table by its name, another unit as written.
-std::string QuantityShown(const Position& position) {
-  std::string quantity = Shown(position.quantity, FormatQuantity);
-  if (!position.measure) return quantity;
+// The unit of the quantity: a code of the table by its name, another unit as written.
+std::string_view UnitShown(const Position& position, SlipWriter& slip) {
+  if (!position.measure) return "";
   const Labelled* unit = FindRow(kMeasures, position.measure);
-  const std::string name = unit != nullptr ? std::string(unit->label) : Printable(*position.measure);
-  return name.empty() ? quantity : quantity + " " + name;
+  return unit != nullptr ? unit->label : slip.Printable(*position.measure);
 }
 
 // A position: [М] marks goods with a marking code; the payment method tells an advance
 // from a sale.
-void AddPosition(const Position& position, size_t number, Slip& slip) {
+void AddPosition(const Position& position, size_t number, SlipWriter& slip) {
   slip.About(number, "Name MarkingCode");
-  slip.Wrapped((position.hasMarkingCode ? "[М] " : "") + Printable(position.name.value_or("")));
+  slip.Wrapped({position.hasMarkingCode ? "[М] " : "", slip.Printable(position.name.value_or(""))});
   slip.About(number, "Quantity PriceWithDiscount AmountWithDiscount");
-  slip.Pair(QuantityShown(position) + " × " + Shown(position.price, FormatMoney),
-            "=" + Shown(position.amount, FormatMoney));
+  const std::string_view unit = UnitShown(position, slip);
+  slip.Pair({Shown(position.quantity, WriteQuantity, slip), unit.empty() ? "" : " ", unit,
+             " × ", Shown(position.price, WriteMoney, slip)},
+            {"=", Shown(position.amount, WriteMoney, slip)});
   if (position.discount.value().value_or(0) != 0) {
     slip.About(number, "DiscountAmount");
-    slip.Pair("СКИДКА", "=" + Shown(position.discount, FormatMoney));
+    slip.Pair({"СКИДКА"}, {"=", Shown(position.discount, WriteMoney, slip)});
   }
   slip.About(number, "PaymentMethod");
   if (position.paymentMethod) {
-    slip.Wrapped(Label(kPaymentMethods, position.paymentMethod, "СПОСОБ РАСЧЕТА "));
+    const Label method = LabelOf(kPaymentMethods, position.paymentMethod, "СПОСОБ РАСЧЕТА ", slip);
+    slip.Wrapped({method.name, method.value});
   }
   slip.About(number, "VATRate VATAmount");
   if (const VatRate* rate = FindRow(kVatRates, position.vatRate)) {
-    slip.Wrapped(rate->label);
+    slip.Wrapped({rate->label});
   } else if (position.vatRate) {
-    slip.Wrapped("НДС " + Printable(*position.vatRate));
+    slip.Wrapped({"НДС ", slip.Printable(*position.vatRate)});
   }
   slip.About(number, "");
   AddGiven("ПРИЗНАК АГЕНТА", position.calculationAgent, slip);
@@ -170,7 +252,7 @@ void AddPosition(const Position& position, size_t number, Slip& slip) {
   AddParty(position.vendor, slip);
 }
 
-void AddItems(const Document& document, Slip& slip) {
+void AddItems(const Document& document, SlipWriter& slip) {
   for (const PrintedItem& item : document.items) {
     if (item.kind == PrintedItem::Kind::kPosition) {
       AddPosition(document.positions[item.position], item.position + 1, slip);
@@ -178,47 +260,52 @@ void AddItems(const Document& document, Slip& slip) {
     }
     slip.About(0, "");
     if (item.kind == PrintedItem::Kind::kText) {
-      slip.Wrapped(Printable(item.text));
+      slip.Wrapped({slip.Printable(item.text)});
+    } else if (const Labelled* kind = FindRow(kBarcodeKinds, item.text)) {
+      slip.Wrapped({kind->label});
     } else {
-      const Labelled* kind = FindRow(kBarcodeKinds, item.text);
-      slip.Wrapped(kind != nullptr ? std::string(kind->label)
-                                   : "ШТРИХКОД " + Printable(item.text));
+      slip.Wrapped({"ШТРИХКОД ", slip.Printable(item.text)});
     }
   }
 }
 
 // The date of the settlement corrected, as a date: 15.01.2025 for 2025-01-15T00:00:00.
-std::string DateShown(const std::string& written) {
+std::string_view DateShown(const std::string& written, SlipWriter& slip) {
   const std::optional<DateTime> date = ReadDateTime(written);
-  if (!date) return Printable(written);
+  if (!date) return slip.Printable(written);
   const auto two = [](int n) { return std::string(n < 10 ? "0" : "") + std::to_string(n); };
-  return two(date->day) + "." + two(date->month) + "." + std::to_string(date->year);
+  return slip.Kept(two(date->day) + "." + two(date->month) + "." + std::to_string(date->year));
 }
 
-void AddCorrection(const CorrectionData& correction, Slip& slip) {
-  if (correction.type) slip.Centered(Label(kCorrectionTypes, correction.type, "КОРРЕКЦИЯ "));
-  if (correction.date) slip.Pair("ДАТА РАСЧЕТА", DateShown(*correction.date));
+void AddCorrection(const CorrectionData& correction, SlipWriter& slip) {
+  if (correction.type) {
+    const Label type = LabelOf(kCorrectionTypes, correction.type, "КОРРЕКЦИЯ ", slip);
+    slip.Centered({type.name, type.value});
+  }
+  if (correction.date) slip.Pair({"ДАТА РАСЧЕТА"}, {DateShown(*correction.date, slip)});
   AddGiven("№ ПРЕДПИСАНИЯ", correction.number, slip);
-  if (correction.description) slip.Wrapped(Printable(*correction.description));
+  if (correction.description) slip.Wrapped({slip.Printable(*correction.description)});
 }
 
-void AddHeading(const CheckedDocument& checked, Slip& slip) {
+void AddHeading(const CheckedDocument& checked, SlipWriter& slip) {
   const Document& document = checked.reading.document;
   slip.About(0, "");
-  slip.Centered(checked.kind == DocumentKind::kCorrection ? "КАССОВЫЙ ЧЕК КОРРЕКЦИИ"
-                                                          : "КАССОВЫЙ ЧЕК");
+  slip.Centered({checked.kind == DocumentKind::kCorrection ? "КАССОВЫЙ ЧЕК КОРРЕКЦИИ"
+                                                           : "КАССОВЫЙ ЧЕК"});
   slip.About(0, "OperationType");
   if (document.operationType) {
-    slip.Centered(Label(kOperations, document.operationType, "ОПЕРАЦИЯ "));
+    const Label operation = LabelOf(kOperations, document.operationType, "ОПЕРАЦИЯ ", slip);
+    slip.Centered({operation.name, operation.value});
   }
   slip.About(0, "CorrectionData");
   if (document.correction) AddCorrection(*document.correction, slip);
   slip.About(0, "CashierName");
-  if (document.cashier) slip.Wrapped("КАССИР " + Printable(*document.cashier));
+  if (document.cashier) slip.Wrapped({"КАССИР ", slip.Printable(*document.cashier)});
   AddGiven("ИНН КАССИРА", document.cashierInn, slip);
   slip.About(0, "TaxationSystem");
   if (document.taxationSystem) {
-    slip.Pair("СНО", Label(kTaxationSystems, document.taxationSystem, ""));
+    const Label system = LabelOf(kTaxationSystems, document.taxationSystem, "", slip);
+    slip.Pair({"СНО"}, {system.name, system.value});
   }
   slip.About(0, "");
   AddGiven("МЕСТО РАСЧЕТОВ", document.saleLocation, slip);
@@ -231,7 +318,7 @@ void AddHeading(const CheckedDocument& checked, Slip& slip) {
   AddParty(document.vendor, slip);
 }
 
-void AddTotals(const CheckedDocument& checked, Slip& slip) {
+void AddTotals(const CheckedDocument& checked, SlipWriter& slip) {
   const Payments& payments = checked.reading.document.payments;
   struct PaymentLine {
     const Number* payment;
@@ -246,25 +333,26 @@ void AddTotals(const CheckedDocument& checked, Slip& slip) {
       {&payments.barter, "ИНАЯ ФОРМА ОПЛАТЫ", "Barter"},
   };
   slip.About(0, "Payments");
-  slip.Pair("ИТОГ", Sum(checked.totals.total));
+  slip.Pair({"ИТОГ"}, {"=", Sum(checked.totals.total, slip)});
   for (const auto& [payment, label, attribute] : kinds) {
     if (payment->written && payment->value() != 0) {
       slip.About(0, attribute);
-      slip.Pair(label, "=" + Shown(*payment, FormatMoney));
+      slip.Pair({label}, {"=", Shown(*payment, WriteMoney, slip)});
     }
   }
   slip.About(0, "");
-  if (checked.totals.change > 0) slip.Pair("СДАЧА", Sum(checked.totals.change));
+  if (checked.totals.change > 0) slip.Pair({"СДАЧА"}, {"=", Sum(checked.totals.change, slip)});
   for (const VatSum& sum : checked.totals.vat) {
-    slip.Pair(FindRow(kVatRates, std::string(sum.rate))->sumLabel, Sum(sum.kopecks));
+    slip.Pair({FindRow(kVatRates, std::string(sum.rate))->sumLabel}, {"=", Sum(sum.kopecks, slip)});
   }
 }
 
 }  // namespace
 
-std::vector<SlipLine> SlipLayout(const CheckedDocument& checked, size_t width) {
-  Slip slip(std::max(width, kNarrowestSlip));
-  if (!checked.understood) return {};
+const std::vector<SlipLine>& SlipText::Lay(const CheckedDocument& checked, size_t width,
+                                           std::string_view margin) {
+  SlipWriter slip(*this, std::max(width, kNarrowestSlip), margin);
+  if (!checked.understood) return slip.Lines();
   if (checked.kind == DocumentKind::kText) {
     AddItems(checked.reading.document, slip);
     return slip.Lines();
@@ -278,8 +366,9 @@ std::vector<SlipLine> SlipLayout(const CheckedDocument& checked, size_t width) {
 }
 
 std::vector<std::string> SlipLines(const CheckedDocument& checked, size_t width) {
+  SlipText slip;
   std::vector<std::string> texts;
-  for (SlipLine& line : SlipLayout(checked, width)) texts.push_back(std::move(line.text));
+  for (const SlipLine& line : slip.Lay(checked, width)) texts.emplace_back(line.text);
   return texts;
 }
 

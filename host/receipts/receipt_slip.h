@@ -2,8 +2,10 @@
 // Russian, or the lines of a text document, each line at most `width` characters.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/receipts/receipt_check.h"
@@ -18,7 +20,7 @@ constexpr size_t kNarrowestSlip = 20;
 // A line of the slip and what it prints: a position's (from 1) or, 0, the receipt's own, and
 // the attributes it shows, separated by spaces.
 struct SlipLine {
-  std::string text;
+  std::string_view text;  // held by the SlipText that laid it out, until it lays out another
   size_t position = 0;
   std::string_view attributes;
 
@@ -26,9 +28,34 @@ struct SlipLine {
   bool Shows(const Finding& finding) const;
 };
 
-// The slip's lines; a document that was not understood has none. Names and texts wrap
-// between words; every text from the document is made visible.
-std::vector<SlipLine> SlipLayout(const CheckedDocument& checked, size_t width);
+// A document's slip laid out: its lines in one buffer, which the next document laid out by
+// the same SlipText reuses, so that the slips of a long log cost no allocation each.
+class SlipText {
+ public:
+  SlipText() = default;
+  SlipText(const SlipText&) = delete;
+  SlipText& operator=(const SlipText&) = delete;
+
+  // The slip's lines; a document that was not understood has none. Names and texts wrap
+  // between words; every text from the document is made visible.
+  const std::vector<SlipLine>& Lay(const CheckedDocument& checked, size_t width,
+                                   std::string_view margin = {});
+
+  // The lines laid out last, each behind the margin and ended by a line feed: the slip as it
+  // prints.
+  std::string_view Printed() const { return text_; }
+
+ private:
+  friend class SlipWriter;
+
+  std::string text_;  // the lines one after another
+  std::vector<std::pair<size_t, size_t>> spans_;  // where each line begins and ends in text_
+  std::vector<SlipLine> lines_;
+  std::string joined_;         // a text of several pieces joined to be wrapped
+  std::deque<std::string> kept_;  // texts made for the slip: numbers, visible copies
+  size_t keptUsed_ = 0;
+};
+
 std::vector<std::string> SlipLines(const CheckedDocument& checked, size_t width);
 
 }  // namespace orvane::host

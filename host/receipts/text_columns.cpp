@@ -1,6 +1,8 @@
 #include "host/receipts/text_columns.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 
 #include "unicode/utf.h"
@@ -65,20 +67,82 @@ size_t CharacterColumns(char32_t code) {
   return In(kDoubleWidth, code) ? 2 : 1;
 }
 
+// The characters of two bytes in UTF-8, U+0080..U+07FF, Cyrillic among them, are none of
+// them wide: one bit each tells a mark of no width from a character of one column.
+constexpr char32_t kTwoByteEnd = 0x800;
+
+struct TwoByteMarks {
+  uint64_t words[kTwoByteEnd / 64] = {};
+
+  constexpr TwoByteMarks() {
+    for (const Range& range : kZeroWidth) {
+      for (char32_t code = range.first; code <= range.last && code < kTwoByteEnd; ++code) {
+        words[code / 64] |= uint64_t{1} << (code % 64);
+      }
+    }
+  }
+  // Whether the character of the lead and trail bytes given is a mark: the lead's five bits
+  // pick the word, the trail's six the bit.
+  constexpr bool Has(unsigned char lead, unsigned char trail) const {
+    return (words[lead & 0x1F] >> (trail & 0x3F)) & 1;
+  }
+};
+
+constexpr TwoByteMarks kTwoByteMarks;
+
+// A character: its columns and where the next one starts.
+struct Character {
+  size_t columns;
+  size_t end;
+};
+
+// The character at `at`. ASCII and the characters of two bytes, most of a receipt's text, are
+// told without a search of the tables.
+Character CharacterAt(std::string_view utf8, size_t at) {
+  const auto lead = static_cast<unsigned char>(utf8[at]);
+  if (lead < 0x80) return {1, at + 1};
+  if (lead >= 0xC2 && lead < 0xE0 && at + 1 < utf8.size()) {
+    const auto trail = static_cast<unsigned char>(utf8[at + 1]);
+    if ((trail & 0xC0) == 0x80) return {kTwoByteMarks.Has(lead, trail) ? 0u : 1u, at + 2};
+  }
+  const char32_t code = NextCodePoint(utf8, at);
+  return {CharacterColumns(code), at};
+}
+
+// Whether the eight bytes at `at` are all ASCII.
+bool EightAscii(std::string_view utf8, size_t at) {
+  uint64_t eight;
+  std::memcpy(&eight, utf8.data() + at, sizeof eight);
+  return (eight & 0x8080808080808080) == 0;
+}
+
 }  // namespace
 
 size_t TextColumns(std::string_view utf8) {
   size_t columns = 0;
-  for (size_t at = 0; at < utf8.size();) columns += CharacterColumns(NextCodePoint(utf8, at));
+  for (size_t at = 0; at < utf8.size();) {
+    if (static_cast<unsigned char>(utf8[at]) >= 0x80) {
+      const Character character = CharacterAt(utf8, at);
+      columns += character.columns;
+      at = character.end;
+    } else if (utf8.size() - at >= 8 && EightAscii(utf8, at)) {
+      columns += 8;
+      at += 8;
+    } else {
+      ++columns;
+      ++at;
+    }
+  }
   return columns;
 }
 
 size_t ColumnsOffset(std::string_view utf8, size_t columns) {
   size_t used = 0;
   for (size_t at = 0; at < utf8.size();) {
-    const size_t start = at;
-    used += CharacterColumns(NextCodePoint(utf8, at));
-    if (used > columns) return start;
+    const Character character = CharacterAt(utf8, at);
+    used += character.columns;
+    if (used > columns) return at;
+    at = character.end;
   }
   return utf8.size();
 }

@@ -81,7 +81,7 @@ size_t LineOf(const std::vector<SlipLine>& lines, const Finding& finding) {
 
 // One line of the strip, of the classes given, with the findings beside it.
 void WriteLine(std::ostream& out, std::string_view classes, std::string_view worst,
-               const std::string& text, const std::vector<const Finding*>& findings,
+               std::string_view text, const std::vector<const Finding*>& findings,
                size_t record) {
   out << "<div class=\"" << classes << (worst.empty() ? "" : " ") << worst << "\"><code>"
       << MarkupText(text) << "</code>";
@@ -124,7 +124,7 @@ void HtmlReport::Count(const CheckedDocument& checked, size_t record) {
 
 void HtmlReport::Add(const CheckedDocument& checked, size_t record, std::string_view operation) {
   Count(checked, record);
-  const std::vector<SlipLine> lines = SlipLayout(checked, width_);
+  const std::vector<SlipLine>& lines = slip_.Lay(checked, width_);
   std::vector<std::vector<const Finding*>> beside(lines.size());
   std::vector<const Finding*> atTop;
   for (const Finding& finding : checked.findings) {

@@ -14,6 +14,7 @@
 
 #include "host/receipts/receipt_check.h"
 #include "host/receipts/receipt_records.h"
+#include "host/receipts/receipt_slip.h"
 
 namespace orvane::host {
 
@@ -44,6 +45,7 @@ class HtmlReport {
   uint64_t warnings_ = 0;
   uint64_t faulty_ = 0;
   std::map<Rule, RuleTally> rules_;
+  SlipText slip_;
 };
 
 }  // namespace orvane::host

@@ -268,10 +268,38 @@ TEST(ReceiptSlip, AlignedByTheColumnsATerminalGives) {
             "СУММА НДС 10%  =4.09\n");
 }
 
+// One SlipText lays out document after document: each slip as if laid out alone, nothing
+// of a longer one before it left over, and as printed each line behind the margin.
+TEST(ReceiptSlip, LaidOutAgainAsIfAlone) {
+  const CheckedDocument sale = CheckDocument(kSale, DocumentKind::kReceipt);
+  const CheckedDocument advance = CheckDocument(Advance("3"), DocumentKind::kReceipt);
+  const CheckedDocument unread = CheckDocument("<CheckPackage>", DocumentKind::kReceipt);
+  SlipText slip;
+  for (const CheckedDocument* checked : {&sale, &advance, &unread, &advance}) {
+    std::vector<std::string> laid;
+    std::string printed;
+    for (const SlipLine& line : slip.Lay(*checked, 32, "  | ")) {
+      laid.emplace_back(line.text);
+      printed += "  | " + std::string(line.text) + "\n";
+    }
+    EXPECT_EQ(laid, SlipLines(*checked, 32));
+    EXPECT_EQ(slip.Printed(), printed);
+  }
+  EXPECT_TRUE(slip.Lay(unread, 32).empty());
+  EXPECT_EQ(slip.Printed(), "");
+}
+
 TEST(TextColumns, CountsWhatATerminalShows) {
   const std::pair<const char*, size_t> columns[] = {
       {"abc", 3}, {"Ёж", 2}, {"e\u0301", 1}, {"寿司", 4}, {"🍣", 2}, {"a\u200Bb", 2},
       {"\uFF21", 2}, {"\u2400", 1}, {"", 0},
+      // Runs of ASCII longer than eight bytes, and the marks of two bytes at their ranges'
+      // ends among the letters around them.
+      {"0123456789abcdefghij", 20}, {"abcdefgh\u0301ijklmnop", 16}, {"\u036F", 0},
+      {"\u0370", 1}, {"\u0482", 1}, {"\u0483", 0}, {"\u0489", 0}, {"\u048A", 1},
+      {"\u05BF", 0}, {"\u07FF", 1},
+      // Malformed: a lead without its trail, an overlong form; each shows as U+FFFD.
+      {"\xD0", 1}, {"\xD0" "A", 2}, {"\xC1\x81", 1},
   };
   for (const auto& [text, count] : columns) EXPECT_EQ(TextColumns(text), count) << text;
   // The longest start within so many columns: a mark stays with its letter, a wide
@@ -279,6 +307,8 @@ TEST(TextColumns, CountsWhatATerminalShows) {
   EXPECT_EQ(ColumnsOffset("e\u0301x", 1), std::string_view("e\u0301").size());
   EXPECT_EQ(ColumnsOffset("a寿司", 2), 1u);
   EXPECT_EQ(ColumnsOffset("寿司", 4), std::string_view("寿司").size());
+  EXPECT_EQ(ColumnsOffset("abcdefghij\u0301k", 10), std::string_view("abcdefghij\u0301").size());
+  EXPECT_EQ(ColumnsOffset("Жж\u0483ж", 2), std::string_view("Жж\u0483").size());
 }
 
 }  // namespace
