@@ -8,10 +8,11 @@ START_TIME = 30
 
 def start_display():
     """Starts Xvfb on the first free display number; gives the process and its display, or the
-    process and None."""
+    process and None. The server never resets: by default it does so each time its last client
+    leaves (a test's xdotool, say), and a window that connects during the reset is refused."""
     ready, ready_end = os.pipe()
     server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(ready_end), "-nolisten", "tcp"],
+        ["Xvfb", "-displayfd", str(ready_end), "-nolisten", "tcp", "-noreset"],
         pass_fds=[ready_end], stdin=subprocess.DEVNULL,
         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(ready_end)
