@@ -24,6 +24,12 @@ fi
 # Windows build starts a watcher thread in every test program, so the 32-bit test programs meet
 # it, while the component starts no thread. A 32-bit program that printed GoogleTest's passing
 # summary and then died by SIGSEGV is therefore run once more; any other failure is its own.
+#
+# Under a full machine Wine's loader now and then fails to map a program it has loaded many
+# times (seen twice in one run of the whole suite, with a few hundred programs started in
+# parallel); it then hands the file to its own start program, which says "Application could
+# not be started" and exits with 1 before the program has run a line. A program that ended so
+# is started once more, of either width.
 
 # Whether the program is a 32-bit x86 PE file: the machine field of its PE header is 014c.
 is_32bit_program() {
@@ -36,7 +42,7 @@ is_32bit_program() {
 # which a pipe would take away, and one writing to another device (/dev/full) must meet the
 # device's failures itself: there it runs as it is. Elsewhere (a pipe or a file, as under
 # ctest) its output is passed on and kept to be looked at.
-if [ -t 1 ] || [ -c /dev/stdout ] || ! is_32bit_program "$prog"; then
+if [ -t 1 ] || [ -c /dev/stdout ]; then
   exec wine "$@"
 fi
 output=$(mktemp)
@@ -52,11 +58,19 @@ passed_then_segfaulted() {
   [ "$1" -eq 139 ] && grep -q '^\[  PASSED  \]' "$output" && ! grep -q '^\[  FAILED  \]' "$output"
 }
 
+never_started() {
+  [ "$1" -eq 1 ] && head -n 1 "$output" | grep -q '^Application could not be started'
+}
+
 status=0
 run_keeping_output "$@" || status=$?
-if passed_then_segfaulted "$status"; then
+if is_32bit_program "$prog" && passed_then_segfaulted "$status"; then
   echo "wine-run.sh: $prog passed, then died by SIGSEGV at exit" \
        "(the 32-bit Wine exit race): running it once more" >&2
+  status=0
+  run_keeping_output "$@" || status=$?
+elif never_started "$status"; then
+  echo "wine-run.sh: Wine could not start $prog: starting it once more" >&2
   status=0
   run_keeping_output "$@" || status=$?
 fi
