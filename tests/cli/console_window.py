@@ -27,9 +27,10 @@ def header(title):
 
 
 # A shift opened and a receipt of one loaf of bread, as the component writes them.
-RECEIPT = ['<CheckPackage><Parameters CashierName="Иванова А. А." OperationType="1"/>',
+RECEIPT = ['<CheckPackage><Parameters CashierName="Иванова А. А." OperationType="1"'
+           ' TaxationSystem="1"/>',
            '<Positions><FiscalString Name="Хлеб ржаной" Quantity="1" PriceWithDiscount="45"'
-           ' AmountWithDiscount="45" VATRate="10"/></Positions>',
+           ' AmountWithDiscount="45" VATRate="10" PaymentMethod="4"/></Positions>',
            '<Payments Cash="50"/></CheckPackage>']
 LOG = (header("Открытие смены") + CRLF + header("Фискализация чека") + CRLF
        + b"".join(line.encode("cp1251") + CRLF for line in RECEIPT))
