@@ -406,7 +406,7 @@ std::vector<CountedRow> CountedRows() {
       {kParameters, {kParametersFloor}, Goal::kTimeAtMost, 1.5},
   };
   for (const ReceiptSize& size : kReceiptSizes) {
-    const double limit = size.characters == kKiB ? 3.8 : 2.0;
+    const double limit = size.characters == kKiB ? 3.2 : 2.0;
     rows.push_back({size.measurement, {size.floor, size.conversion}, Goal::kTimeAtMost, limit});
   }
   rows.push_back({kCodePage, {kCodePageFloor}, Goal::kThroughputAtLeast, 0.3});

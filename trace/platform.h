@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdlib>
-#include <memory>
 #include <string_view>
 
 #include "component/wide.h"
@@ -16,6 +15,13 @@ namespace orvane {
 // writes straight into the room it has reserved, then moves the end past what it wrote.
 class RecordBuffer {
  public:
+  RecordBuffer() = default;
+  RecordBuffer(const RecordBuffer&) = delete;
+  RecordBuffer& operator=(const RecordBuffer&) = delete;
+  ~RecordBuffer() {
+    if (block_ != inline_) std::free(block_);
+  }
+
   // Room for at least bytes more past the end. A record is planned once, from its document's
   // length; only a text that proves longer than planned grows the block again, to twice its
   // size or more. False when memory ran out; the bytes so far stay.
@@ -23,17 +29,19 @@ class RecordBuffer {
   // Within reserved room.
   void Append(std::string_view bytes);
   size_t Room() const { return capacity_ - size_; }
-  char* end() { return block_.get() + size_; }
-  void MoveEndTo(char* end) { size_ = static_cast<size_t>(end - block_.get()); }
-  std::string_view bytes() const { return {block_.get(), size_}; }
+  char* end() { return block_ + size_; }
+  void MoveEndTo(char* end) { size_ = static_cast<size_t>(end - block_); }
+  std::string_view bytes() const { return {block_, size_}; }
 
  private:
-  struct Free {
-    void operator()(char* block) const { std::free(block); }
-  };
-  std::unique_ptr<char, Free> block_;
+  // A short record, the usual receipt, is formed on the caller's stack: its call then costs
+  // no allocation, and the same work whatever state the heap is in.
+  static constexpr size_t kInlineBytes = 4096;
+
+  char* block_ = inline_;
   size_t size_ = 0;
-  size_t capacity_ = 0;
+  size_t capacity_ = kInlineBytes;
+  char inline_[kInlineBytes];
 };
 
 // The room AppendDocument needs for a document of units units: with that much reserved, it

@@ -52,10 +52,10 @@ bool FormLogRecord(std::string_view header, const WCHAR_T* document, size_t docu
 bool RecordBuffer::Reserve(size_t bytes) {
   if (Room() >= bytes) return true;
   const size_t capacity = std::max(size_ + bytes, 2 * capacity_);
-  void* grown = std::realloc(block_.get(), capacity);
+  void* grown = block_ == inline_ ? std::malloc(capacity) : std::realloc(block_, capacity);
   if (!grown) return false;
-  block_.release();
-  block_.reset(static_cast<char*>(grown));
+  if (block_ == inline_) std::memcpy(grown, inline_, size_);
+  block_ = static_cast<char*>(grown);
   capacity_ = capacity;
   return true;
 }
