@@ -104,8 +104,24 @@ bool IsWhiteSpace(char16_t unit) {
          unit == 0x2029 || unit == 0x202F || unit == 0x205F || unit == 0x3000;
 }
 
+// Whether the text's first character past its ASCII white space is plainly none: a printable
+// ASCII character, or one of two bytes other than U+0080..U+00BF (which hold U+0085 and
+// U+00A0). Most names and cashiers are told by their first letter, without a conversion.
+bool StartsWithPrintable(std::string_view text) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      if (!IsWhiteSpace(byte)) return true;
+      continue;
+    }
+    return byte >= 0xC3 && byte < 0xE0;
+  }
+  return false;
+}
+
 // Empty, or white space only, of any kind.
 bool IsBlank(std::string_view text) {
+  if (StartsWithPrintable(text)) return false;
   const std::u16string units = FromUtf8(text);
   return std::all_of(units.begin(), units.end(), IsWhiteSpace);
 }
@@ -231,12 +247,14 @@ void CheckVatAmount(const Position& position, std::optional<int64_t> amount,
 void CheckProduct(const Position& position, int64_t quantity, int64_t price, int64_t amount,
                   size_t number, Findings& findings) {
   constexpr int64_t kParts = 10 * kMillion;  // of a kopeck
-  const std::string product =
-      Shown(*position.quantity.written) + " × " + Shown(*position.price.written);
+  // Written out only for a finding: most positions have none.
+  const auto product = [&] {
+    return Shown(*position.quantity.written) + " × " + Shown(*position.price.written);
+  };
   const std::optional<ExactProduct> exact = QuantityTimesPriceExactly(quantity, price);
   if (!exact || exact->kopecks > kMostKopecks) {
     Add(findings, Rule::kInRange, number, "AmountWithDiscount",
-        product + " is beyond a register's range (at most " + FormatMoney(kMostKopecks) + ")");
+        product() + " is beyond a register's range (at most " + FormatMoney(kMostKopecks) + ")");
     return;
   }
   // The product is K + m/10^6 kopecks, 0 ≤ m < 10^6; the amount is off by offK + offM/10^6.
@@ -249,7 +267,7 @@ void CheckProduct(const Position& position, int64_t quantity, int64_t price, int
   const int64_t tolerance = std::max(kLeastToleranceKopecks * kParts, quantity * 5);
   if (offK <= tolerance / kParts && offK * kParts + offM * 10 <= tolerance) return;
   Add(findings, Rule::kAmountIsProduct, number, "AmountWithDiscount",
-      Shown(*position.amount.written) + " is not " + product + " = " +
+      Shown(*position.amount.written) + " is not " + product() + " = " +
           FormatExactMoney(kopecks, millionths, 6) + " (off by " +
           FormatExactMoney(offK, offM, 6) + "; a register allows " +
           FormatExactMoney(tolerance / kParts, tolerance % kParts, 7) + ")");
