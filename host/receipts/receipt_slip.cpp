@@ -105,12 +105,24 @@ class SlipWriter {
     return columns;
   }
 
-  // The pieces as one text.
+  // The pieces as one text; copied only when more than one holds any.
   std::string_view Joined(Pieces pieces) {
-    if (pieces.size() == 1) return *pieces.begin();
+    const auto given = [](std::string_view piece) { return !piece.empty(); };
+    const auto first = std::find_if(pieces.begin(), pieces.end(), given);
+    if (first == pieces.end()) return {};
+    if (std::find_if(first + 1, pieces.end(), given) == pieces.end()) return *first;
     laid_.joined_.clear();
     for (std::string_view piece : pieces) laid_.joined_.append(piece);
     return laid_.joined_;
+  }
+
+  // Whether the text is its line as it stands, as the word-by-word filling would lay it: it
+  // fits, its words are one space apart, and the first takes a column (a word of no width
+  // that starts a line is joined to the next without a space).
+  bool IsOneLine(std::string_view text) const {
+    return !text.empty() && text.front() != ' ' && text.back() != ' ' &&
+           ColumnsOffset(text, 0) == 0 && text.find("  ") == std::string_view::npos &&
+           TextColumns(text) <= width_;
   }
 
   // Ends the line being filled, at the text's end, and starts the next behind the margin.
@@ -126,6 +138,10 @@ class SlipWriter {
   }
 
   void Wrap(std::string_view text) {
+    if (IsOneLine(text)) {
+      Text().append(text);
+      return EndLine();
+    }
     const size_t linesBefore = laid_.spans_.size();
     size_t lineWidth = 0;  // of the line being filled, from LineStart() to the text's end
     for (size_t at = 0; at <= text.size();) {

@@ -90,6 +90,12 @@ struct TwoByteMarks {
 
 constexpr TwoByteMarks kTwoByteMarks;
 
+bool IsTrail(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// D0 and D1 lead U+0400..U+047F, the Cyrillic letters, none of them a mark: most of the
+// non-ASCII text of a receipt, counted without a look at the table.
+bool IsCyrillicLead(unsigned char lead) { return lead == 0xD0 || lead == 0xD1; }
+
 // A character: its columns and where the next one starts.
 struct Character {
   size_t columns;
@@ -103,34 +109,50 @@ Character CharacterAt(std::string_view utf8, size_t at) {
   if (lead < 0x80) return {1, at + 1};
   if (lead >= 0xC2 && lead < 0xE0 && at + 1 < utf8.size()) {
     const auto trail = static_cast<unsigned char>(utf8[at + 1]);
-    if ((trail & 0xC0) == 0x80) return {kTwoByteMarks.Has(lead, trail) ? 0u : 1u, at + 2};
+    if (IsTrail(utf8[at + 1])) return {kTwoByteMarks.Has(lead, trail) ? 0u : 1u, at + 2};
   }
   const char32_t code = NextCodePoint(utf8, at);
   return {CharacterColumns(code), at};
 }
 
-// Whether the eight bytes at `at` are all ASCII.
-bool EightAscii(std::string_view utf8, size_t at) {
+// The columns of the eight bytes at `bytes` when they are ASCII (eight) or four Cyrillic
+// letters, each a lead D0 or D1 and its trail (four); 0 for any other bytes.
+size_t EightBytesColumns(const char* bytes) {
+  constexpr uint64_t kHighBits = 0x8080808080808080;
+  // Little-endian: the lead is the lower byte of each pair.
+  constexpr uint64_t kPairMask = 0xC0FEC0FEC0FEC0FE;
+  constexpr uint64_t kLetterPairs = 0x80D080D080D080D0;
   uint64_t eight;
-  std::memcpy(&eight, utf8.data() + at, sizeof eight);
-  return (eight & 0x8080808080808080) == 0;
+  std::memcpy(&eight, bytes, sizeof eight);
+  if ((eight & kHighBits) == 0) return 8;
+  return (eight & kPairMask) == kLetterPairs ? 4 : 0;
 }
 
 }  // namespace
 
 size_t TextColumns(std::string_view utf8) {
+  const char* const text = utf8.data();
+  const size_t size = utf8.size();
   size_t columns = 0;
-  for (size_t at = 0; at < utf8.size();) {
-    if (static_cast<unsigned char>(utf8[at]) >= 0x80) {
+  for (size_t at = 0; at < size;) {
+    if (size - at >= 8) {
+      if (const size_t eight = EightBytesColumns(text + at)) {
+        columns += eight;
+        at += 8;
+        continue;
+      }
+    }
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80) {
+      ++columns;
+      ++at;
+    } else if (IsCyrillicLead(lead) && at + 1 < size && IsTrail(text[at + 1])) {
+      ++columns;
+      at += 2;
+    } else {
       const Character character = CharacterAt(utf8, at);
       columns += character.columns;
       at = character.end;
-    } else if (utf8.size() - at >= 8 && EightAscii(utf8, at)) {
-      columns += 8;
-      at += 8;
-    } else {
-      ++columns;
-      ++at;
     }
   }
   return columns;
