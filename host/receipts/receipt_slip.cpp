@@ -96,12 +96,16 @@ class SlipWriter {
   // Appends the pieces after `spaces` spaces.
   void Append(size_t spaces, Pieces pieces) {
     if (spaces > 0) Text().append(spaces, ' ');
-    for (std::string_view piece : pieces) Text().append(piece);
+    for (std::string_view piece : pieces) {
+      if (!piece.empty()) Text().append(piece);
+    }
   }
 
   static size_t Columns(Pieces pieces) {
     size_t columns = 0;
-    for (std::string_view piece : pieces) columns += TextColumns(piece);
+    for (std::string_view piece : pieces) {
+      if (!piece.empty()) columns += TextColumns(piece);
+    }
     return columns;
   }
 
@@ -225,7 +229,7 @@ void AddGiven(std::string_view label, const Written& value, SlipWriter& slip) {
 void AddParty(const std::optional<PartyData>& party, SlipWriter& slip) {
   if (!party) return;
   for (const auto& [name, value] : party->attributes) {
-    const Labelled* row = FindRow(kPartyAttributes, std::optional<std::string>(name));
+    const Labelled* row = FindSpelling(kPartyAttributes, name);
     slip.Pair({row != nullptr ? row->label : slip.Printable(name)}, {slip.Printable(value)});
   }
 }
@@ -277,7 +281,7 @@ void AddItems(const Document& document, SlipWriter& slip) {
     slip.About(0, "");
     if (item.kind == PrintedItem::Kind::kText) {
       slip.Wrapped({slip.Printable(item.text)});
-    } else if (const Labelled* kind = FindRow(kBarcodeKinds, item.text)) {
+    } else if (const Labelled* kind = FindSpelling(kBarcodeKinds, item.text)) {
       slip.Wrapped({kind->label});
     } else {
       slip.Wrapped({"ШТРИХКОД ", slip.Printable(item.text)});
@@ -359,7 +363,7 @@ void AddTotals(const CheckedDocument& checked, SlipWriter& slip) {
   slip.About(0, "");
   if (checked.totals.change > 0) slip.Pair({"СДАЧА"}, {"=", Sum(checked.totals.change, slip)});
   for (const VatSum& sum : checked.totals.vat) {
-    slip.Pair({FindRow(kVatRates, std::string(sum.rate))->sumLabel}, {"=", Sum(sum.kopecks, slip)});
+    slip.Pair({FindSpelling(kVatRates, sum.rate)->sumLabel}, {"=", Sum(sum.kopecks, slip)});
   }
 }
 

@@ -85,12 +85,15 @@ inline constexpr Labelled kPartyAttributes[] = {
 
 // The row of a table whose first member is as written, or null.
 template <typename Row, size_t kRows>
-const Row* FindRow(const Row (&table)[kRows], const std::optional<std::string>& written) {
-  if (!written) return nullptr;
-  const Row* row = std::find_if(std::begin(table), std::end(table), [&](const Row& r) {
-    return std::string_view(*written) == r.spelling;
-  });
+const Row* FindSpelling(const Row (&table)[kRows], std::string_view written) {
+  const Row* row = std::find_if(std::begin(table), std::end(table),
+                                [&](const Row& r) { return written == r.spelling; });
   return row == std::end(table) ? nullptr : row;
+}
+
+template <typename Row, size_t kRows>
+const Row* FindRow(const Row (&table)[kRows], const std::optional<std::string>& written) {
+  return written ? FindSpelling(table, *written) : nullptr;
 }
 
 // CalculationSubject: 1 to 27 and 30 to 33.
