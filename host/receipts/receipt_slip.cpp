@@ -35,22 +35,28 @@ class SlipWriter {
   void Wrapped(Pieces pieces) { Wrap(Joined(pieces)); }
 
   void Centered(Pieces pieces) {
-    const size_t textWidth = Columns(pieces);
-    if (textWidth >= width_) return Wrapped(pieces);
-    Append((width_ - textWidth) / 2, pieces);
+    const size_t start = Text().size();
+    const size_t textWidth = AppendMeasured(pieces);
+    if (textWidth >= width_) {
+      Text().resize(start);
+      return Wrapped(pieces);
+    }
+    Text().insert(start, (width_ - textWidth) / 2, ' ');
     EndLine();
   }
 
   // The left text and the right one at the line's end; the right on a line of its own when
   // both do not fit.
   void Pair(Pieces left, Pieces right) {
-    const size_t leftWidth = Columns(left);
-    const size_t rightWidth = Columns(right);
+    const size_t start = Text().size();
+    const size_t leftWidth = AppendMeasured(left);
+    const size_t middle = Text().size();
+    const size_t rightWidth = AppendMeasured(right);
     if (leftWidth + 1 + rightWidth <= width_) {
-      Append(0, left);
-      Append(width_ - leftWidth - rightWidth, right);
+      Text().insert(middle, width_ - leftWidth - rightWidth, ' ');
       return EndLine();
     }
+    Text().resize(start);
     Wrapped(left);
     if (rightWidth >= width_) return Wrapped(right);
     Append(width_ - rightWidth, right);
@@ -101,12 +107,11 @@ class SlipWriter {
     }
   }
 
-  static size_t Columns(Pieces pieces) {
-    size_t columns = 0;
-    for (std::string_view piece : pieces) {
-      if (!piece.empty()) columns += TextColumns(piece);
-    }
-    return columns;
+  // Appends the pieces and returns the columns of the text they make, measured at once.
+  size_t AppendMeasured(Pieces pieces) {
+    const size_t start = Text().size();
+    Append(0, pieces);
+    return TextColumns(std::string_view(Text()).substr(start));
   }
 
   // The pieces as one text; copied only when more than one holds any.
