@@ -86,18 +86,24 @@ char* DecodeWindows1251(std::string_view bytes, Decoding decoding, char* out) {
   const Utf8Table& table = decoding == Decoding::kShown ? kShownTable : kTextTable;
   const char* in = bytes.data();
   const char* const end = in + bytes.size();
-  while (in != end) {
+  const auto decodeByte = [&](char byte) {
+    const Utf8Bytes& utf8 = table[static_cast<unsigned char>(byte)];
+    std::memcpy(out, utf8.bytes, 4);
+    out += utf8.size;
+  };
+  // Eight bytes at a time, copied when plain and else each from the table: the choice is
+  // made once for the eight, as text of letters and markup would flip it byte by byte.
+  for (; end - in >= 8; in += 8) {
     uint64_t eight;
-    if (end - in >= 8 && (std::memcpy(&eight, in, 8), ArePlain(eight, decoding))) {
+    std::memcpy(&eight, in, 8);
+    if (ArePlain(eight, decoding)) {
       std::memcpy(out, in, 8);
-      in += 8;
       out += 8;
       continue;
     }
-    const Utf8Bytes& utf8 = table[static_cast<unsigned char>(*in++)];
-    std::memcpy(out, utf8.bytes, 4);
-    out += utf8.size;
+    for (int i = 0; i < 8; ++i) decodeByte(in[i]);
   }
+  for (; in != end; ++in) decodeByte(*in);
   return out;
 }
 
