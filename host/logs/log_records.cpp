@@ -54,18 +54,40 @@ bool NextLine(std::string_view& bytes, std::string_view& line) {
 
 }  // namespace
 
-// Decoded into room made once for the whole document.
-std::string DocumentText(const LogRecord& record) {
-  std::string text(MostUtf8Bytes(record.documentBytes) + kDecodingSlack, '\0');
-  char* end = text.data();
+namespace {
+
+// A document up to this size is given room for its most bytes in UTF-8 without counting
+// them first: three times its size.
+constexpr size_t kUncountedDocument = 64 * 1024;
+
+// Writes the document's text at `out`, which has room for MostUtf8Bytes of its bytes and the
+// decoding's slack; returns the end of what it wrote.
+char* WriteDocumentText(const LogRecord& record, char* out) {
   std::string_view bytes = record.documentBytes;
   bool first = true;
   for (std::string_view line; NextLine(bytes, line); first = false) {
-    if (!first) *end++ = '\n';
-    end = DecodeWindows1251(line, Decoding::kText, end);
+    if (!first) *out++ = '\n';
+    out = DecodeWindows1251(line, Decoding::kText, out);
   }
-  text.resize(static_cast<size_t>(end - text.data()));
+  return out;
+}
+
+}  // namespace
+
+// Decoded into room made once for the whole document.
+std::string DocumentText(const LogRecord& record) {
+  std::string text(MostUtf8Bytes(record.documentBytes) + kDecodingSlack, '\0');
+  text.resize(static_cast<size_t>(WriteDocumentText(record, text.data()) - text.data()));
   return text;
+}
+
+std::string_view DocumentText(const LogRecord& record, std::string& room) {
+  const std::string_view bytes = record.documentBytes;
+  const size_t most = bytes.size() <= kUncountedDocument ? kMostUtf8PerByte * bytes.size()
+                                                         : MostUtf8Bytes(bytes);
+  if (room.size() < most + kDecodingSlack) room.resize(most + kDecodingSlack);
+  const char* end = WriteDocumentText(record, room.data());
+  return std::string_view(room).substr(0, static_cast<size_t>(end - room.data()));
 }
 
 size_t DocumentLineCount(const LogRecord& record) {

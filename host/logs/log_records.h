@@ -29,6 +29,9 @@ std::string_view HeaderTitle(std::string_view header);
 // The record's document as the application sent it, in UTF-8: its lines joined by line
 // feeds, which the log stores as CR LF.
 std::string DocumentText(const LogRecord& record);
+// The same decoded into `room`, which grows to the largest document's and is kept for the
+// next, so that a log of many documents allocates none for each.
+std::string_view DocumentText(const LogRecord& record, std::string& room);
 // The number of the document's lines.
 size_t DocumentLineCount(const LogRecord& record);
 

@@ -86,8 +86,8 @@ std::optional<DocumentKind> DocumentKindOf(const LogRecord& record) {
 }
 
 RecordSink CheckedRecords(DocumentSink sink, DocumentCount& count) {
-  return [sink = std::move(sink), &count, lastDocument = size_t{0}](const LogRecord& record,
-                                                                    size_t number) mutable {
+  return [sink = std::move(sink), &count, lastDocument = size_t{0},
+          text = std::string()](const LogRecord& record, size_t number) mutable {
     if (number == 0) {  // text before the first record belongs to no operation
       count.textOutsideRecords = true;
       return true;
@@ -110,7 +110,8 @@ RecordSink CheckedRecords(DocumentSink sink, DocumentCount& count) {
     if (!record.refused.empty()) {
       return sink(TooLargeToCheck(record, operation->kind), number, operation->method);
     }
-    return sink(CheckDocument(DocumentText(record), operation->kind), number, operation->method);
+    return sink(CheckDocument(DocumentText(record, text), operation->kind), number,
+                operation->method);
   };
 }
 
