@@ -1,6 +1,7 @@
 #include "host/receipts/receipt_slip.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <initializer_list>
 
 #include "host/logs/visible_text.h"
@@ -18,7 +19,8 @@ class SlipWriter {
  public:
   SlipWriter(SlipText& laid, size_t width, std::string_view margin)
       : laid_(laid), width_(width), margin_(margin), lineBreak_("\n" + std::string(margin)) {
-    laid_.text_.assign(margin_);
+    laid_.text_.CutTo(0);
+    laid_.text_.Append(margin_);
     laid_.spans_.clear();
     laid_.lines_.clear();
     laid_.keptUsed_ = 0;
@@ -38,10 +40,10 @@ class SlipWriter {
     const size_t start = Text().size();
     const size_t textWidth = AppendMeasured(pieces);
     if (textWidth >= width_) {
-      Text().resize(start);
+      Text().CutTo(start);
       return Wrapped(pieces);
     }
-    Text().insert(start, (width_ - textWidth) / 2, ' ');
+    Text().Insert(start, (width_ - textWidth) / 2, ' ');
     EndLine();
   }
 
@@ -53,10 +55,10 @@ class SlipWriter {
     const size_t middle = Text().size();
     const size_t rightWidth = AppendMeasured(right);
     if (leftWidth + 1 + rightWidth <= width_) {
-      Text().insert(middle, width_ - leftWidth - rightWidth, ' ');
+      Text().Insert(middle, width_ - leftWidth - rightWidth, ' ');
       return EndLine();
     }
-    Text().resize(start);
+    Text().CutTo(start);
     Wrapped(left);
     if (rightWidth >= width_) return Wrapped(right);
     Append(width_ - rightWidth, right);
@@ -65,7 +67,7 @@ class SlipWriter {
 
   void Rule() {
     About(0, "");
-    Text().append(width_, '-');
+    Text().Append(width_, '-');
     EndLine();
   }
 
@@ -87,8 +89,8 @@ class SlipWriter {
   }
 
   const std::vector<SlipLine>& Lines() {
-    Text().resize(LineStart() - margin_.size());  // no line is being filled
-    const std::string_view text = laid_.text_;
+    Text().CutTo(LineStart() - margin_.size());  // no line is being filled
+    const std::string_view text = laid_.text_.view();
     for (size_t i = 0; i < laid_.lines_.size(); ++i) {
       const auto [begin, end] = laid_.spans_[i];
       laid_.lines_[i].text = text.substr(begin, end - begin);
@@ -97,13 +99,13 @@ class SlipWriter {
   }
 
  private:
-  std::string& Text() { return laid_.text_; }
+  SlipText::Text& Text() { return laid_.text_; }
 
   // Appends the pieces after `spaces` spaces.
   void Append(size_t spaces, Pieces pieces) {
-    if (spaces > 0) Text().append(spaces, ' ');
+    if (spaces > 0) Text().Append(spaces, ' ');
     for (std::string_view piece : pieces) {
-      if (!piece.empty()) Text().append(piece);
+      if (!piece.empty()) Text().Append(piece);
     }
   }
 
@@ -111,7 +113,7 @@ class SlipWriter {
   size_t AppendMeasured(Pieces pieces) {
     const size_t start = Text().size();
     Append(0, pieces);
-    return TextColumns(std::string_view(Text()).substr(start));
+    return TextColumns(Text().view().substr(start));
   }
 
   // The pieces as one text; copied only when more than one holds any.
@@ -138,7 +140,7 @@ class SlipWriter {
   void EndLine() {
     laid_.spans_.emplace_back(LineStart(), Text().size());
     laid_.lines_.push_back({{}, position_, attributes_});
-    Text().append(lineBreak_);
+    Text().Append(lineBreak_);
   }
 
   // Where the line being filled begins: after the last line's end and the margin.
@@ -148,7 +150,7 @@ class SlipWriter {
 
   void Wrap(std::string_view text) {
     if (IsOneLine(text)) {
-      Text().append(text);
+      Text().Append(text);
       return EndLine();
     }
     const size_t linesBefore = laid_.spans_.size();
@@ -159,8 +161,8 @@ class SlipWriter {
       at = end + 1;
       for (size_t wordWidth = TextColumns(word); !word.empty();) {
         if (lineWidth + (lineWidth > 0) + wordWidth <= width_) {
-          if (lineWidth > 0) Text() += ' ';
-          Text().append(word);
+          if (lineWidth > 0) Text().Append(1, ' ');
+          Text().Append(word);
           lineWidth += wordWidth + (lineWidth > 0);
           break;
         }
@@ -171,17 +173,17 @@ class SlipWriter {
         }
         // A line of its own, before what of no width the line being filled holds.
         const std::string_view piece = word.substr(0, ColumnsOffset(word, width_));
-        const std::string filled = Text().substr(LineStart());
-        Text().resize(LineStart());
-        Text().append(piece);
+        const std::string filled(Text().view().substr(LineStart()));
+        Text().CutTo(LineStart());
+        Text().Append(piece);
         EndLine();
-        Text().append(filled);
+        Text().Append(filled);
         word.remove_prefix(piece.size());
         wordWidth -= TextColumns(piece);
       }
     }
     if (lineWidth > 0 || laid_.spans_.size() == linesBefore) return EndLine();
-    Text().resize(LineStart());  // what is left has no width and no line
+    Text().CutTo(LineStart());  // what is left has no width and no line
   }
 
   SlipText& laid_;
@@ -373,6 +375,44 @@ void AddTotals(const CheckedDocument& checked, SlipWriter& slip) {
 }
 
 }  // namespace
+
+void SlipText::Text::Insert(size_t at, size_t count, char c) {
+  Extend(count);
+  char* const block = block_.get();
+  std::memmove(block + at + count, block + at, size_ - count - at);
+  std::memset(block + at, c, count);
+}
+
+// Pieces of up to 16 bytes, most of a slip's, in two moves that may overlap.
+void SlipText::Text::CopyShort(char* to, std::string_view piece) {
+  const char* const from = piece.data();
+  const size_t size = piece.size();
+  const auto move = [&](auto word, size_t at) {
+    std::memcpy(&word, from + at, sizeof word);
+    std::memcpy(to + at, &word, sizeof word);
+  };
+  if (size >= 8 && size <= 16) {
+    move(uint64_t{}, 0);
+    move(uint64_t{}, size - 8);
+  } else if (size >= 4 && size < 8) {
+    move(uint32_t{}, 0);
+    move(uint32_t{}, size - 4);
+  } else if (size > 0 && size < 4) {
+    to[0] = from[0];
+    to[size / 2] = from[size / 2];
+    to[size - 1] = from[size - 1];
+  } else if (size > 16) {
+    std::memcpy(to, from, size);
+  }
+}
+
+void SlipText::Text::Grow(size_t count) {
+  const size_t capacity = std::max(2 * capacity_, size_ + count);
+  auto grown = std::make_unique<char[]>(capacity);
+  if (size_ > 0) std::memcpy(grown.get(), block_.get(), size_);
+  block_ = std::move(grown);
+  capacity_ = capacity;
+}
 
 const std::vector<SlipLine>& SlipText::Lay(const CheckedDocument& checked, size_t width,
                                            std::string_view margin) {

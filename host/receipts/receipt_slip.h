@@ -2,7 +2,9 @@
 // Russian, or the lines of a text document, each line at most `width` characters.
 #pragma once
 
+#include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,12 +45,39 @@ class SlipText {
 
   // The lines laid out last, each behind the margin and ended by a line feed: the slip as it
   // prints.
-  std::string_view Printed() const { return text_; }
+  std::string_view Printed() const { return text_.view(); }
 
  private:
   friend class SlipWriter;
 
-  std::string text_;  // the lines one after another
+  // Text that grows at its end, in a block kept from slip to slip: a piece is copied into
+  // room already there, a short one without a call.
+  class Text {
+   public:
+    size_t size() const { return size_; }
+    std::string_view view() const { return {block_.get(), size_}; }
+    void Append(std::string_view piece) { CopyShort(Extend(piece.size()), piece); }
+    void Append(size_t count, char c) { std::memset(Extend(count), c, count); }
+    void Insert(size_t at, size_t count, char c);
+    // To `size` bytes, no more than it holds.
+    void CutTo(size_t size) { size_ = size; }
+
+   private:
+    static void CopyShort(char* to, std::string_view piece);
+    char* Extend(size_t count) {
+      if (capacity_ - size_ < count) Grow(count);
+      char* const at = block_.get() + size_;
+      size_ += count;
+      return at;
+    }
+    void Grow(size_t count);
+
+    std::unique_ptr<char[]> block_;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+  };
+
+  Text text_;  // the lines one after another
   std::vector<std::pair<size_t, size_t>> spans_;  // where each line begins and ends in text_
   std::vector<SlipLine> lines_;
   std::string joined_;         // a text of several pieces joined to be wrapped
