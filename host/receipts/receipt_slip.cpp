@@ -23,7 +23,7 @@ class SlipWriter {
     laid_.text_.Append(margin_);
     laid_.spans_.clear();
     laid_.lines_.clear();
-    laid_.keptUsed_ = 0;
+    laid_.kept_.Clear();
   }
 
   // The position (from 1; 0 for the receipt's own lines) and the attributes the lines added
@@ -81,12 +81,7 @@ class SlipWriter {
   }
 
   // A text made for the slip, kept until it is laid out again.
-  std::string_view Kept(std::string_view text) {
-    if (laid_.keptUsed_ == laid_.kept_.size()) laid_.kept_.emplace_back();
-    std::string& kept = laid_.kept_[laid_.keptUsed_++];
-    kept.assign(text);
-    return kept;
-  }
+  std::string_view Kept(std::string_view text) { return laid_.kept_.Keep(text); }
 
   const std::vector<SlipLine>& Lines() {
     Text().CutTo(LineStart() - margin_.size());  // no line is being filled
@@ -404,6 +399,22 @@ void SlipText::Text::CopyShort(char* to, std::string_view piece) {
   } else if (size > 16) {
     std::memcpy(to, from, size);
   }
+}
+
+std::string_view SlipText::Kept::Keep(std::string_view text) {
+  if (used_ == 0 || blocks_[used_ - 1].size - filled_ < text.size()) {
+    if (used_ == blocks_.size()) blocks_.push_back({nullptr, 0});
+    Block& next = blocks_[used_++];
+    if (next.size < text.size()) {
+      next.size = std::max(kBlockSize, text.size());
+      next.bytes = std::make_unique<char[]>(next.size);
+    }
+    filled_ = 0;
+  }
+  char* const at = blocks_[used_ - 1].bytes.get() + filled_;
+  Text::CopyShort(at, text);
+  filled_ += text.size();
+  return {at, text.size()};
 }
 
 void SlipText::Text::Grow(size_t count) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,8 +61,10 @@ class SlipText {
     // To `size` bytes, no more than it holds.
     void CutTo(size_t size) { size_ = size; }
 
-   private:
+    // Copies the piece's bytes to `to`.
     static void CopyShort(char* to, std::string_view piece);
+
+   private:
     char* Extend(size_t count) {
       if (capacity_ - size_ < count) Grow(count);
       char* const at = block_.get() + size_;
@@ -81,8 +82,29 @@ class SlipText {
   std::vector<std::pair<size_t, size_t>> spans_;  // where each line begins and ends in text_
   std::vector<SlipLine> lines_;
   std::string joined_;         // a text of several pieces joined to be wrapped
-  std::deque<std::string> kept_;  // texts made for the slip: numbers, visible copies
-  size_t keptUsed_ = 0;
+  // Texts made for the slip, numbers and visible copies, in blocks that never move: a view
+  // of one stays good until the next slip is laid out, and the blocks serve the next.
+  class Kept {
+   public:
+    std::string_view Keep(std::string_view text);
+    void Clear() {
+      used_ = 0;
+      filled_ = 0;
+    }
+
+   private:
+    struct Block {
+      std::unique_ptr<char[]> bytes;
+      size_t size;
+    };
+    static constexpr size_t kBlockSize = 4096;
+
+    std::vector<Block> blocks_;
+    size_t used_ = 0;    // blocks holding texts of this slip, the last one being filled
+    size_t filled_ = 0;  // bytes of the last one used
+  };
+
+  Kept kept_;
 };
 
 std::vector<std::string> SlipLines(const CheckedDocument& checked, size_t width);
