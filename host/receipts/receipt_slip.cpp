@@ -18,7 +18,8 @@ using Pieces = std::initializer_list<std::string_view>;
 class SlipWriter {
  public:
   SlipWriter(SlipText& laid, size_t width, std::string_view margin)
-      : laid_(laid), width_(width), margin_(margin), lineBreak_("\n" + std::string(margin)) {
+      : laid_(laid), width_(width), margin_(margin) {
+    laid_.lineBreak_.assign(1, '\n').append(margin);
     laid_.text_.CutTo(0);
     laid_.text_.Append(margin_);
     laid_.spans_.clear();
@@ -135,7 +136,7 @@ class SlipWriter {
   void EndLine() {
     laid_.spans_.emplace_back(LineStart(), Text().size());
     laid_.lines_.push_back({{}, position_, attributes_});
-    Text().Append(lineBreak_);
+    Text().Append(laid_.lineBreak_);
   }
 
   // Where the line being filled begins: after the last line's end and the margin.
@@ -184,7 +185,6 @@ class SlipWriter {
   SlipText& laid_;
   const size_t width_;
   const std::string_view margin_;
-  const std::string lineBreak_;  // what ends a line and starts the next
   size_t position_ = 0;
   std::string_view attributes_;
 };
@@ -247,7 +247,7 @@ std::string_view UnitShown(const Position& position, SlipWriter& slip) {
 // from a sale.
 void AddPosition(const Position& position, size_t number, SlipWriter& slip) {
   slip.About(number, "Name MarkingCode");
-  slip.Wrapped({position.hasMarkingCode ? "[М] " : "", slip.Printable(position.name.value_or(""))});
+  slip.Wrapped({position.hasMarkingCode ? "[М] " : "", slip.Printable(position.name ? std::string_view(*position.name) : "")});
   slip.About(number, "Quantity PriceWithDiscount AmountWithDiscount");
   const std::string_view unit = UnitShown(position, slip);
   slip.Pair({Shown(position.quantity, WriteQuantity, slip), unit.empty() ? "" : " ", unit,

@@ -82,6 +82,7 @@ class SlipText {
   std::vector<std::pair<size_t, size_t>> spans_;  // where each line begins and ends in text_
   std::vector<SlipLine> lines_;
   std::string joined_;         // a text of several pieces joined to be wrapped
+  std::string lineBreak_;      // what ends a line and starts the next behind the margin
   // Texts made for the slip, numbers and visible copies, in blocks that never move: a view
   // of one stays good until the next slip is laid out, and the blocks serve the next.
   class Kept {
