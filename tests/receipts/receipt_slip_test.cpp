@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -287,6 +289,58 @@ TEST(ReceiptSlip, LaidOutAgainAsIfAlone) {
   }
   EXPECT_TRUE(slip.Lay(unread, 32).empty());
   EXPECT_EQ(slip.Printed(), "");
+}
+
+// A position's name lines at a width: the lines between the slip's first rule and the line
+// of its quantity.
+std::vector<std::string> NameLines(const std::string& name, size_t width) {
+  const std::vector<std::string> lines = SlipLines(
+      CheckDocument(Package("OperationType=\"1\"", Fiscal(name, "1", "1", "1", "10"), "Cash=\"1\""),
+                    DocumentKind::kReceipt),
+      width);
+  const auto rule = std::find(lines.begin(), lines.end(), std::string(width, '-'));
+  const auto quantity = std::find(rule, lines.end(), std::string("1 × 1.00") +
+                                                         std::string(width - 13, ' ') + "=1.00");
+  return {rule + 1, quantity};
+}
+
+// Words are joined by one space whatever the document wrote between them; a word of no width
+// that starts a line is joined to the next without one.
+TEST(ReceiptSlip, WordsOfANameAreSpacedOnce) {
+  const std::pair<std::string, std::vector<std::string>> cases[] = {
+      {"Хлеб ржаной", {"Хлеб ржаной"}},
+      {"Хлеб  ржаной ", {"Хлеб ржаной"}},
+      {" Хлеб ржаной", {"Хлеб ржаной"}},
+      {"Хлеб ржаной 20 колонок", {"Хлеб ржаной 20", "колонок"}},
+      {"Хлеб ржаной 20 колон", {"Хлеб ржаной 20 колон"}},
+      {"\u200B Хлеб", {"\u200BХлеб"}},
+      {"\u200Bx y", {"\u200Bx y"}},
+      {"e\u0301 寿司 寿司寿司寿司寿司", {"e\u0301 寿司", "寿司寿司寿司寿司"}},
+      {"", {""}},
+  };
+  for (const auto& [name, lines] : cases) EXPECT_EQ(NameLines(name, 20), lines) << name;
+}
+
+// A receipt of many positions: each number the slip makes stays what it was made as while
+// the slip goes on, however many it makes.
+TEST(ReceiptSlip, EveryNumberOfALongReceiptStaysItsOwn) {
+  constexpr int kPositions = 2000;
+  std::string positions;
+  std::vector<std::string> expected;
+  for (int i = 1; i <= kPositions; ++i) {
+    const std::string price = std::to_string(i) + ".01";
+    positions += Fiscal("Товар", "1", price, price, "10");
+    const std::string left = "1 × " + price;
+    const std::string right = "=" + price;
+    expected.push_back(left + std::string(32 - (left.size() - 1) - right.size(), ' ') + right);
+  }
+  const std::vector<std::string> lines = SlipLines(
+      CheckDocument(Package("OperationType=\"1\"", positions, "Cash=\"1\""), DocumentKind::kReceipt),
+      32);
+  std::vector<std::string> amounts;
+  std::copy_if(lines.begin(), lines.end(), std::back_inserter(amounts),
+               [](const std::string& line) { return line.rfind("1 × ", 0) == 0; });
+  EXPECT_EQ(amounts, expected);
 }
 
 TEST(TextColumns, CountsWhatATerminalShows) {
