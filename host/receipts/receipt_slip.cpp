@@ -128,8 +128,15 @@ class SlipWriter {
   // that starts a line is joined to the next without a space).
   bool IsOneLine(std::string_view text) const {
     return !text.empty() && text.front() != ' ' && text.back() != ' ' &&
-           ColumnsOffset(text, 0) == 0 && text.find("  ") == std::string_view::npos &&
+           StartsWithAColumn(text) && text.find("  ") == std::string_view::npos &&
            TextColumns(text) <= width_;
+  }
+
+  // Whether the text's first character takes a column: ASCII and the Cyrillic letters (a
+  // lead D0 or D1) are told at once.
+  static bool StartsWithAColumn(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text.front());
+    return lead < 0x80 || (lead & 0xFE) == 0xD0 || ColumnsOffset(text, 0) == 0;
   }
 
   // Ends the line being filled, at the text's end, and starts the next behind the margin.
