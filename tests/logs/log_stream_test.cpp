@@ -84,6 +84,8 @@ TEST(PrintLogRecordTest, ALineLongerThanTheOutputsBlocksComesOutWhole) {
 
 // A document's text is its lines decoded and joined by line feeds, in room made for it at
 // once: of every length around the eight bytes decoded together, in ASCII and in Cyrillic.
+// Decoded into a room kept from document to document, each text is the same, however long
+// the one before it was, and beyond the size whose room is not counted first.
 TEST(DocumentTextTest, TheLinesAreJoinedByLineFeedsInTheRoomMadeForThem) {
   const struct {
     std::string bytes;
@@ -96,15 +98,24 @@ TEST(DocumentTextTest, TheLinesAreJoinedByLineFeedsInTheRoomMadeForThem) {
       {"cr\r\r\nlf\n\r\n", "cr\r\nlf\n"},
       {"\xc8\xf2\xee\xe3\xee 45\r\n\x98\r\n", "Итого 45\n\uFFFD"},
   };
+  std::string room;
   for (const auto& example : cases) {
-    EXPECT_EQ(DocumentText({Header("Text"), example.bytes}), example.text) << example.bytes;
+    const LogRecord record{Header("Text"), example.bytes};
+    EXPECT_EQ(DocumentText(record), example.text) << example.bytes;
+    EXPECT_EQ(DocumentText(record, room), example.text) << example.bytes;
   }
-  for (size_t length = 1; length <= 20; ++length) {
+  std::vector<size_t> lengths;
+  for (size_t length = 1; length <= 20; ++length) lengths.push_back(length);
+  lengths.insert(lengths.end(), {200'000, 3});
+  for (const size_t length : lengths) {
     const std::string ascii(length, 'x');
     EXPECT_EQ(DocumentText({Header("Text"), ascii + "\r\n"}), ascii);
+    EXPECT_EQ(DocumentText({Header("Text"), ascii + "\r\n"}, room), ascii);
     std::string cyrillic;
     for (size_t i = 0; i < length; ++i) cyrillic += "Ж";
-    EXPECT_EQ(DocumentText({Header("Text"), std::string(length, '\xc6') + "\r\n"}), cyrillic);
+    const LogRecord record{Header("Text"), std::string(length, '\xc6') + "\r\n"};
+    EXPECT_EQ(DocumentText(record), cyrillic) << length;
+    EXPECT_EQ(DocumentText(record, room), cyrillic) << length;
   }
 }
 
