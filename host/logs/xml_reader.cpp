@@ -121,8 +121,17 @@ class OpenElements {
     names_.append(name).push_back('>');
     ++depth_;
   }
-  void Pop() {
-    names_.resize(names_.size() - Innermost().size() - 1);
+  // Whether the innermost is named `name`: the list ends with it, and it starts the list or
+  // follows a '>'. Looked at from the end, so that it costs the name's length.
+  bool InnermostIs(std::string_view name) const {
+    if (names_.size() <= name.size()) return false;
+    const size_t start = names_.size() - 1 - name.size();
+    return (start == 0 || names_[start - 1] == '>') &&
+           std::string_view(names_).substr(start, name.size()) == name;
+  }
+  // Closes the innermost, which InnermostIs(name).
+  void Pop(std::string_view name) {
+    names_.resize(names_.size() - name.size() - 1);
     --depth_;
   }
   std::string_view Innermost() const {
@@ -192,6 +201,7 @@ class Reader {
   }
 
   bool SkipSpace() {
+    if (!IsSpace(Next())) return false;  // as before most names, '=' and values
     const size_t start = at_;
     SkipTo(kEndsSpace);
     return at_ > start;
@@ -482,11 +492,11 @@ class Reader {
     const std::string_view name = ReadName();
     SkipSpace();
     Expect(">");
-    if (name != open_.Innermost()) {
+    if (!open_.InnermostIs(name)) {
       at_ = start;
       Fail("</" + std::string(name) + "> closes <" + std::string(open_.Innermost()) + ">");
     }
-    open_.Pop();
+    open_.Pop(name);
     take_({XmlPiece::Kind::kEndTag, open_.depth(), name, {}, document_.substr(start, at_ - start)});
   }
 

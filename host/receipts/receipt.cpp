@@ -66,12 +66,21 @@ struct Field {
 
 // The attributes of the element that are among `fields`, each into its field, in one pass
 // over the element's attributes: the others are passed over without their values resolved.
-// A tag names an attribute once, so a field is written at most once.
+// A tag names an attribute once, so a field is written at most once. Each attribute's field
+// is looked for from the one after the field last found: an application writes an element's
+// attributes in much the same order each time, the order `fields` lists them in, so that
+// most are found at the first try.
 void ReadFields(const XmlPiece& piece, std::initializer_list<Field> fields) {
+  const Field* const listed = fields.begin();
+  size_t next = 0;
   for (const XmlAttribute& attribute : piece.attributes) {
-    for (const Field& field : fields) {
+    size_t at = next;
+    for (size_t tried = 0; tried < fields.size(); ++tried) {
+      const Field& field = listed[at];
+      if (++at == fields.size()) at = 0;
       if (field.name == attribute.name) {
         field.into->emplace(ResolvedValue(attribute));
+        next = at;
         break;
       }
     }
@@ -93,8 +102,8 @@ void ReadPosition(const XmlPiece& piece, Position& position) {
                      {"PriceWithDiscount", &position.price.written},
                      {"AmountWithDiscount", &position.amount.written},
                      {"DiscountAmount", &position.discount.written},
-                     {"VATAmount", &position.vatAmount.written},
                      {"VATRate", &position.vatRate},
+                     {"VATAmount", &position.vatAmount.written},
                      {"PaymentMethod", &position.paymentMethod},
                      {"CalculationSubject", &position.subject},
                      {"MarkingCode", &markingCode},
@@ -123,21 +132,30 @@ Payments ReadPayments(const XmlPiece& piece) {
   return payments;
 }
 
+// Adds an item to a list of the document, which has room for those of most receipts from the
+// first: a position is large to move each time the list grows.
+template <typename Item, typename... Made>
+Item& Add(std::vector<Item>& list, Made&&... made) {
+  constexpr size_t kUsualMostItems = 8;
+  if (list.empty()) list.reserve(kUsualMostItems);
+  return list.emplace_back(std::forward<Made>(made)...);
+}
+
 // One element of Positions, in print order.
 void ReadPrintedItem(const XmlPiece& piece, Document& document) {
   if (piece.name == "FiscalString") {
-    document.items.push_back({PrintedItem::Kind::kPosition, document.positions.size(), {}, {}});
-    ReadPosition(piece, document.positions.emplace_back());
+    Add(document.items, PrintedItem{PrintedItem::Kind::kPosition, document.positions.size(), {}, {}});
+    ReadPosition(piece, Add(document.positions));
   } else if (piece.name == "TextString") {
     Written text;
     ReadFields(piece, {{"Text", &text}});
-    document.items.push_back({PrintedItem::Kind::kText, 0, std::move(text).value_or(""), {}});
+    Add(document.items, PrintedItem{PrintedItem::Kind::kText, 0, std::move(text).value_or(""), {}});
   } else if (piece.name == "Barcode") {
     Written kind;
     Written value;
     ReadFields(piece, {{"Type", &kind}, {"ValueBase64", &value}});
-    document.items.push_back(
-        {PrintedItem::Kind::kBarcode, 0, std::move(kind).value_or(""), std::move(value)});
+    Add(document.items, PrintedItem{PrintedItem::Kind::kBarcode, 0, std::move(kind).value_or(""),
+                                    std::move(value)});
   }
 }
 
