@@ -31,8 +31,12 @@ void AppendReference(std::string_view reference, std::string& out) {
 
 // The value between the quotes as XML gives it to an application: references resolved, and
 // each tab, line feed and carriage return written as such read as a space.
+std::string_view Inner(const XmlAttribute& attribute) {
+  return attribute.value.substr(1, attribute.value.size() - 2);
+}
+
 std::string ResolvedValue(const XmlAttribute& attribute) {
-  const std::string_view inner = attribute.value.substr(1, attribute.value.size() - 2);
+  const std::string_view inner = Inner(attribute);
   if (attribute.asWritten) return std::string(inner);
   std::string value;
   value.reserve(inner.size());
@@ -79,7 +83,12 @@ void ReadFields(const XmlPiece& piece, std::initializer_list<Field> fields) {
       const Field& field = listed[at];
       if (++at == fields.size()) at = 0;
       if (field.name == attribute.name) {
-        field.into->emplace(ResolvedValue(attribute));
+        // made in place: most values read as written, and their bytes are copied once
+        if (attribute.asWritten) {
+          field.into->emplace(Inner(attribute));
+        } else {
+          field.into->emplace(ResolvedValue(attribute));
+        }
         next = at;
         break;
       }
