@@ -29,12 +29,13 @@ void AppendReference(std::string_view reference, std::string& out) {
   AppendUtf8(out, code);
 }
 
-// The value between the quotes as XML gives it to an application: references resolved, and
-// each tab, line feed and carriage return written as such read as a space.
+// The value as written, between its quotes.
 std::string_view Inner(const XmlAttribute& attribute) {
   return attribute.value.substr(1, attribute.value.size() - 2);
 }
 
+// The value between the quotes as XML gives it to an application: references resolved, and
+// each tab, line feed and carriage return written as such read as a space.
 std::string ResolvedValue(const XmlAttribute& attribute) {
   const std::string_view inner = Inner(attribute);
   if (attribute.asWritten) return std::string(inner);
@@ -69,12 +70,14 @@ struct Field {
 };
 
 // The attributes of the element that are among `fields`, each into its field, in one pass
-// over the element's attributes: the others are passed over without their values resolved.
-// A tag names an attribute once, so a field is written at most once. Each attribute's field
+// over the element's attributes: the others are passed over without their values resolved,
+// and a field whose attribute the element lacks is none, whatever it held. A tag names an
+// attribute once, so a field is written at most once. Each attribute's field
 // is looked for from the one after the field last found: an application writes an element's
 // attributes in much the same order each time, the order `fields` lists them in, so that
 // most are found at the first try.
 void ReadFields(const XmlPiece& piece, std::initializer_list<Field> fields) {
+  for (const Field& field : fields) field.into->reset();
   const Field* const listed = fields.begin();
   size_t next = 0;
   for (const XmlAttribute& attribute : piece.attributes) {
