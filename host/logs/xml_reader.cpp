@@ -38,10 +38,11 @@ constexpr bool IsNameCharacter(char c) {
 }
 
 // What a byte may be, looked up once for each byte read rather than compared kind by kind.
+// Each class but the first is the bytes that end a run: every run is read up to one of them.
 enum ByteClass : uint8_t {
   kNameStartByte = 1,
-  kNameByte = 2,
-  kSpaceByte = 4,
+  kEndsName = 2,
+  kEndsSpace = 4,
   kEndsText = 8,             // '<', '&' and the ']' that may start "]]>"
   // What ends a run of a value read as written: its quote, '<', '&', and the tab, line feed
   // and carriage return that an application reads as a space.
@@ -57,8 +58,8 @@ constexpr std::array<uint8_t, 256> ClassesOfBytes() {
     const bool valueSpace = c == '\t' || c == '\n' || c == '\r';
     const bool endsValue = markup || valueSpace;
     classes[byte] = static_cast<uint8_t>((IsNameStart(c) ? kNameStartByte : 0) |
-                                         (IsNameCharacter(c) ? kNameByte : 0) |
-                                         (IsSpace(c) ? kSpaceByte : 0) |
+                                         (IsNameCharacter(c) ? 0 : kEndsName) |
+                                         (IsSpace(c) ? 0 : kEndsSpace) |
                                          (markup || c == ']' ? kEndsText : 0) |
                                          (endsValue || c == '"' ? kEndsDoubleQuoted : 0) |
                                          (endsValue || c == '\'' ? kEndsSingleQuoted : 0));
@@ -70,6 +71,35 @@ constexpr std::array<uint8_t, 256> kByteClasses = ClassesOfBytes();
 
 bool Is(char c, ByteClass byteClass) {
   return (kByteClasses[static_cast<unsigned char>(c)] & byteClass) != 0;
+}
+
+constexpr uint64_t kEachByte = 0x0101010101010101;
+constexpr uint64_t kHighBits = 0x8080808080808080;
+
+uint64_t EightBytes(const char* bytes) {
+  uint64_t eight;
+  std::memcpy(&eight, bytes, sizeof eight);
+  return eight;
+}
+
+// Not zero when one of the eight bytes at `bytes` is below a space: a borrow may mark a byte
+// after the first such one too, so this tells only whether there is one.
+uint64_t BelowSpace(const char* bytes) {
+  const uint64_t eight = EightBytes(bytes);
+  return (eight - 0x20 * kEachByte) & ~eight & kHighBits;
+}
+
+// The high bit of each of the eight bytes at `bytes` that is a control character (below a
+// space, other than a tab, line feed or carriage return), and of no other: each byte is
+// worked on in its low seven bits, where nothing carries into the next.
+uint64_t ControlCharacters(const char* bytes) {
+  const uint64_t eight = EightBytes(bytes);
+  const uint64_t low = eight & ~kHighBits;
+  const auto equal = [low](char c) {
+    return ~((low ^ (static_cast<uint64_t>(c) * kEachByte)) + ~kHighBits) & kHighBits;
+  };
+  const uint64_t belowSpace = ~(low + (0x80 - 0x20) * kEachByte) & ~eight & kHighBits;
+  return belowSpace & ~(equal('\t') | equal('\n') | equal('\r'));
 }
 
 bool IsXmlCharacter(uint32_t code) {
@@ -91,8 +121,17 @@ class OpenElements {
     names_.append(name).push_back('>');
     ++depth_;
   }
-  void Pop() {
-    names_.resize(names_.size() - Innermost().size() - 1);
+  // Whether the innermost is named `name`: the list ends with it, and it starts the list or
+  // follows a '>'. Looked at from the end, so that it costs the name's length.
+  bool InnermostIs(std::string_view name) const {
+    if (names_.size() <= name.size()) return false;
+    const size_t start = names_.size() - 1 - name.size();
+    return (start == 0 || names_[start - 1] == '>') &&
+           std::string_view(names_).substr(start, name.size()) == name;
+  }
+  // Closes the innermost, which InnermostIs(name).
+  void Pop(std::string_view name) {
+    names_.resize(names_.size() - name.size() - 1);
     --depth_;
   }
   std::string_view Innermost() const {
@@ -107,6 +146,20 @@ class OpenElements {
   std::string names_;
   size_t depth_ = 0;
 };
+
+// A tag of this many attributes or fewer has its names compared in pairs; one of more has
+// them sorted.
+constexpr size_t kComparedInPairs = 16;
+
+// One of 64 bits for a name, from its length and its first and last bytes: two names on
+// different bits differ.
+uint64_t NameBit(std::string_view name) {
+  const uint32_t key = static_cast<uint32_t>(name.size()) << 16 |
+                       static_cast<uint32_t>(static_cast<unsigned char>(name.front())) << 8 |
+                       static_cast<unsigned char>(name.back());
+  constexpr uint32_t kMixing = 0x9E3779B1;  // spreads the key over the top bits
+  return uint64_t{1} << ((key * kMixing) >> 26);
+}
 
 class Reader {
  public:
@@ -148,21 +201,30 @@ class Reader {
   }
 
   bool SkipSpace() {
+    if (!IsSpace(Next())) return false;  // as before most names, '=' and values
     const size_t start = at_;
-    SkipWhile(kSpaceByte, true);
+    SkipTo(kEndsSpace);
     return at_ > start;
   }
 
-  // Moves on to the next byte of the class, or to the end.
-  void SkipTo(ByteClass stops) { SkipWhile(stops, false); }
-
-  // Moves on past the bytes that are (or, `inClass` false, are not) of the class. The place
-  // is counted in a local: a byte of the document written through could be the member.
-  void SkipWhile(ByteClass byteClass, bool inClass) {
+  // Moves on to the next byte of the class, or to the end. Where eight bytes are left, they
+  // are looked at without a check of the end for each: the runs are mostly names and values
+  // of a few bytes to a few dozen. The place is counted in a local: a byte of the document
+  // written through could be the member.
+  void SkipTo(ByteClass stops) {
+    constexpr size_t kUnchecked = 8;
     const char* const bytes = document_.data();
     const size_t size = document_.size();
     size_t at = at_;
-    while (at < size && Is(bytes[at], byteClass) == inClass) ++at;
+    for (; size - at >= kUnchecked; at += kUnchecked) {
+      for (size_t i = 0; i < kUnchecked; ++i) {
+        if (Is(bytes[at + i], stops)) {
+          at_ = at + i;
+          return;
+        }
+      }
+    }
+    while (at < size && !Is(bytes[at], stops)) ++at;
     at_ = at;
   }
 
@@ -180,29 +242,29 @@ class Reader {
     Take(kind, start);
   }
 
-  // Eight bytes at a time: only where one of them is below a space is each looked at.
+  // Eight bytes at a time. A word with a byte below a space, as the line ends put in most
+  // lines, is looked at once more for a control character, and only a word with one, or the
+  // last few bytes, byte by byte.
   void RefuseControlCharacters() {
-    constexpr uint64_t kEachByte = 0x0101010101010101;
-    constexpr uint64_t kHighBits = 0x8080808080808080;
-    for (at_ = 0; at_ < document_.size(); ++at_) {
-      while (document_.size() - at_ >= 8) {
-        uint64_t eight;
-        std::memcpy(&eight, document_.data() + at_, sizeof eight);
-        if (((eight - 0x20 * kEachByte) & ~eight & kHighBits) != 0) break;
-        at_ += 8;
-      }
-      if (at_ == document_.size()) break;
-      const char c = document_[at_];
-      if (static_cast<unsigned char>(c) < 0x20 && !IsSpace(c)) Fail("a control character");
+    const char* const bytes = document_.data();
+    const size_t size = document_.size();
+    size_t at = 0;
+    for (; size - at >= sizeof(uint64_t); at += sizeof(uint64_t)) {
+      if (BelowSpace(bytes + at) != 0 && ControlCharacters(bytes + at) != 0) break;
     }
-    at_ = 0;
+    for (; at < size; ++at) {
+      if (static_cast<unsigned char>(bytes[at]) < 0x20 && !IsSpace(bytes[at])) {
+        at_ = at;
+        Fail("a control character");
+      }
+    }
   }
 
   // A name as the document writes it: the view lives as long as the document.
   std::string_view ReadName() {
     const size_t start = at_;
     if (!Is(Next(), kNameStartByte)) Fail("expected a name");
-    SkipWhile(kNameByte, true);
+    SkipTo(kEndsName);
     return document_.substr(start, at_ - start);
   }
 
@@ -279,6 +341,8 @@ class Reader {
   // `attributes_`, which is kept from tag to tag.
   XmlAttributes ReadAttributes(std::string_view close) {
     attributes_.clear();
+    uint64_t nameBits = 0;
+    bool mayRepeat = false;
     while (true) {
       const bool spaced = SkipSpace();
       if (at_ >= document_.size()) Fail("the document ends inside a tag");
@@ -289,19 +353,32 @@ class Reader {
       }
       if (!spaced) Fail("expected a space before an attribute");
       const std::string_view name = ReadName();
+      mayRepeat = mayRepeat || MayRepeat(name, nameBits);
       SkipSpace();
       Expect("=");
       SkipSpace();
       attributes_.push_back(ReadAttributeValue(name));
     }
-    RefuseRepeatedName();
+    if (mayRepeat) RefuseRepeatedName();
     return {attributes_.data(), attributes_.size()};
+  }
+
+  // Whether `name` may be one the tag has given before it. `bits` holds the NameBit of each
+  // name read: a name whose bit is new is surely new, and only where a bit repeats are names
+  // compared, in a tag of few attributes; one of more is checked whole, its names sorted.
+  bool MayRepeat(std::string_view name, uint64_t& bits) const {
+    const uint64_t bit = NameBit(name);
+    const bool seen = (bits & bit) != 0;
+    bits |= bit;
+    if (!seen) return false;
+    if (attributes_.size() >= kComparedInPairs) return true;
+    return std::any_of(attributes_.begin(), attributes_.end(),
+                       [name](const XmlAttribute& attribute) { return attribute.name == name; });
   }
 
   // A tag's attribute names sorted, when it has more than a few: a tag of thousands of
   // attributes is checked as fast as a short one, and a short one without an allocation.
   void RefuseRepeatedName() {
-    constexpr size_t kComparedInPairs = 16;
     const auto sameName = [](const XmlAttribute& a, const XmlAttribute& b) {
       return a.name == b.name;
     };
@@ -415,11 +492,11 @@ class Reader {
     const std::string_view name = ReadName();
     SkipSpace();
     Expect(">");
-    if (name != open_.Innermost()) {
+    if (!open_.InnermostIs(name)) {
       at_ = start;
       Fail("</" + std::string(name) + "> closes <" + std::string(open_.Innermost()) + ">");
     }
-    open_.Pop();
+    open_.Pop(name);
     take_({XmlPiece::Kind::kEndTag, open_.depth(), name, {}, document_.substr(start, at_ - start)});
   }
 

@@ -1,5 +1,6 @@
 #include "host/receipts/receipt.h"
 
+#include <initializer_list>
 #include <utility>
 
 #include "host/logs/xml_reader.h"
@@ -28,10 +29,15 @@ void AppendReference(std::string_view reference, std::string& out) {
   AppendUtf8(out, code);
 }
 
+// The value as written, between its quotes.
+std::string_view Inner(const XmlAttribute& attribute) {
+  return attribute.value.substr(1, attribute.value.size() - 2);
+}
+
 // The value between the quotes as XML gives it to an application: references resolved, and
 // each tab, line feed and carriage return written as such read as a space.
 std::string ResolvedValue(const XmlAttribute& attribute) {
-  const std::string_view inner = attribute.value.substr(1, attribute.value.size() - 2);
+  const std::string_view inner = Inner(attribute);
   if (attribute.asWritten) return std::string(inner);
   std::string value;
   value.reserve(inner.size());
@@ -57,75 +63,125 @@ Attributes ReadAttributes(const XmlPiece& piece) {
   return attributes;
 }
 
-// The value of the attribute, taken out of the element's: each is asked for once.
-Written Take(Attributes& attributes, std::string_view name) {
-  for (auto& [key, value] : attributes) {
-    if (key == name) return std::move(value);
+// Where an attribute the reader knows goes: its name and the field that holds its value.
+struct Field {
+  std::string_view name;
+  Written* into;
+};
+
+// The attributes of the element that are among `fields`, each into its field, in one pass
+// over the element's attributes: the others are passed over without their values resolved,
+// and a field whose attribute the element lacks is none, whatever it held. A tag names an
+// attribute once, so a field is written at most once. Each attribute's field
+// is looked for from the one after the field last found: an application writes an element's
+// attributes in much the same order each time, the order `fields` lists them in, so that
+// most are found at the first try.
+void ReadFields(const XmlPiece& piece, std::initializer_list<Field> fields) {
+  for (const Field& field : fields) field.into->reset();
+  const Field* const listed = fields.begin();
+  size_t next = 0;
+  for (const XmlAttribute& attribute : piece.attributes) {
+    size_t at = next;
+    for (size_t tried = 0; tried < fields.size(); ++tried) {
+      const Field& field = listed[at];
+      if (++at == fields.size()) at = 0;
+      if (field.name == attribute.name) {
+        // made in place: most values read as written, and their bytes are copied once
+        if (attribute.asWritten) {
+          field.into->emplace(Inner(attribute));
+        } else {
+          field.into->emplace(ResolvedValue(attribute));
+        }
+        next = at;
+        break;
+      }
+    }
   }
-  return std::nullopt;
 }
 
-Number ReadNumber(Attributes& attributes, std::string_view name, int decimals,
-                  int64_t most) {
-  Number number{Take(attributes, name), {}};
+// How a number's value reads, once its attribute has been read.
+void ReadReading(Number& number, int decimals, int64_t most) {
   if (number.written) number.reading = ReadDecimal(*number.written, decimals, most);
-  return number;
 }
 
-Number ReadMoney(Attributes& attributes, std::string_view name) {
-  return ReadNumber(attributes, name, kMoneyDecimals, kMostKopecks);
+void ReadMoneyReading(Number& amount) { ReadReading(amount, kMoneyDecimals, kMostKopecks); }
+
+// Into a position just added, where it stays: a position is large to move.
+void ReadPosition(const XmlPiece& piece, Position& position) {
+  Written markingCode;
+  ReadFields(piece, {{"Name", &position.name},
+                     {"Quantity", &position.quantity.written},
+                     {"PriceWithDiscount", &position.price.written},
+                     {"AmountWithDiscount", &position.amount.written},
+                     {"DiscountAmount", &position.discount.written},
+                     {"VATRate", &position.vatRate},
+                     {"VATAmount", &position.vatAmount.written},
+                     {"PaymentMethod", &position.paymentMethod},
+                     {"CalculationSubject", &position.subject},
+                     {"MarkingCode", &markingCode},
+                     {"MeasureOfQuantity", &position.measure},
+                     {"CalculationAgent", &position.calculationAgent}});
+  position.hasMarkingCode = markingCode.has_value();
+  ReadReading(position.quantity, kQuantityDecimals, kMostMillionths);
+  ReadMoneyReading(position.price);
+  ReadMoneyReading(position.amount);
+  ReadMoneyReading(position.discount);
+  ReadMoneyReading(position.vatAmount);
 }
 
-Position ReadPosition(Attributes& attributes) {
-  Position position;
-  position.name = Take(attributes, "Name");
-  position.quantity = ReadNumber(attributes, "Quantity", kQuantityDecimals, kMostMillionths);
-  position.price = ReadMoney(attributes, "PriceWithDiscount");
-  position.amount = ReadMoney(attributes, "AmountWithDiscount");
-  position.discount = ReadMoney(attributes, "DiscountAmount");
-  position.vatAmount = ReadMoney(attributes, "VATAmount");
-  position.vatRate = Take(attributes, "VATRate");
-  position.paymentMethod = Take(attributes, "PaymentMethod");
-  position.subject = Take(attributes, "CalculationSubject");
-  position.hasMarkingCode = Take(attributes, "MarkingCode").has_value();
-  position.measure = Take(attributes, "MeasureOfQuantity");
-  position.calculationAgent = Take(attributes, "CalculationAgent");
-  return position;
+Payments ReadPayments(const XmlPiece& piece) {
+  Payments payments;
+  ReadFields(piece, {{"Cash", &payments.cash.written},
+                     {"ElectronicPayment", &payments.electronic.written},
+                     {"PrePayment", &payments.prepayment.written},
+                     {"PostPayment", &payments.postpayment.written},
+                     {"Barter", &payments.barter.written}});
+  ReadMoneyReading(payments.cash);
+  ReadMoneyReading(payments.electronic);
+  ReadMoneyReading(payments.prepayment);
+  ReadMoneyReading(payments.postpayment);
+  ReadMoneyReading(payments.barter);
+  return payments;
 }
 
-Payments ReadPayments(Attributes& attributes) {
-  return {ReadMoney(attributes, "Cash"), ReadMoney(attributes, "ElectronicPayment"),
-          ReadMoney(attributes, "PrePayment"), ReadMoney(attributes, "PostPayment"),
-          ReadMoney(attributes, "Barter")};
+// Adds an item to a list of the document, which has room for those of most receipts from the
+// first: a position is large to move each time the list grows.
+template <typename Item, typename... Made>
+Item& Add(std::vector<Item>& list, Made&&... made) {
+  constexpr size_t kUsualMostItems = 8;
+  if (list.empty()) list.reserve(kUsualMostItems);
+  return list.emplace_back(std::forward<Made>(made)...);
 }
 
 // One element of Positions, in print order.
 void ReadPrintedItem(const XmlPiece& piece, Document& document) {
-  Attributes attributes = ReadAttributes(piece);
   if (piece.name == "FiscalString") {
-    document.items.push_back({PrintedItem::Kind::kPosition, document.positions.size(), {}, {}});
-    document.positions.push_back(ReadPosition(attributes));
+    Add(document.items, PrintedItem{PrintedItem::Kind::kPosition, document.positions.size(), {}, {}});
+    ReadPosition(piece, Add(document.positions));
   } else if (piece.name == "TextString") {
-    document.items.push_back(
-        {PrintedItem::Kind::kText, 0, Take(attributes, "Text").value_or(""), {}});
+    Written text;
+    ReadFields(piece, {{"Text", &text}});
+    Add(document.items, PrintedItem{PrintedItem::Kind::kText, 0, std::move(text).value_or(""), {}});
   } else if (piece.name == "Barcode") {
-    std::string kind = Take(attributes, "Type").value_or("");
-    document.items.push_back(
-        {PrintedItem::Kind::kBarcode, 0, std::move(kind), Take(attributes, "ValueBase64")});
+    Written kind;
+    Written value;
+    ReadFields(piece, {{"Type", &kind}, {"ValueBase64", &value}});
+    Add(document.items, PrintedItem{PrintedItem::Kind::kBarcode, 0, std::move(kind).value_or(""),
+                                    std::move(value)});
   }
 }
 
-void ReadParameters(Attributes& attributes, Document& document) {
-  document.cashier = Take(attributes, "CashierName");
-  document.operationType = Take(attributes, "OperationType");
-  document.taxationSystem = Take(attributes, "TaxationSystem");
-  document.cashierInn = Take(attributes, "CashierINN");
-  document.saleAddress = Take(attributes, "SaleAddress");
-  document.saleLocation = Take(attributes, "SaleLocation");
-  document.customerEmail = Take(attributes, "CustomerEmail");
-  document.customerPhone = Take(attributes, "CustomerPhone");
-  document.senderEmail = Take(attributes, "SenderEmail");
-  document.agentType = Take(attributes, "AgentType");
+void ReadParameters(const XmlPiece& piece, Document& document) {
+  ReadFields(piece, {{"CashierName", &document.cashier},
+                     {"OperationType", &document.operationType},
+                     {"TaxationSystem", &document.taxationSystem},
+                     {"CashierINN", &document.cashierInn},
+                     {"SaleAddress", &document.saleAddress},
+                     {"SaleLocation", &document.saleLocation},
+                     {"CustomerEmail", &document.customerEmail},
+                     {"CustomerPhone", &document.customerPhone},
+                     {"SenderEmail", &document.senderEmail},
+                     {"AgentType", &document.agentType}});
 }
 
 PartyData ReadParty(const XmlPiece& piece) {
@@ -152,24 +208,24 @@ struct Section {
 // An element within the root, given the section it is in (when deeper).
 void ReadElement(const XmlPiece& piece, const Section& section, Document& document) {
   if (piece.depth == 1 && piece.name == "Parameters") {
-    Attributes attributes = ReadAttributes(piece);
-    ReadParameters(attributes, document);
+    ReadParameters(piece, document);
   } else if (piece.depth == 3 && section.child == "Positions" &&
              section.grandchild == "FiscalString") {
     // a start tag's FiscalString is the last position read
     Position& position = document.positions.back();
     ReadParties(piece, position.agent, position.vendor);
   } else if (piece.depth == 1 && piece.name == "Payments") {
-    Attributes attributes = ReadAttributes(piece);
-    document.payments = ReadPayments(attributes);
+    document.payments = ReadPayments(piece);
   } else if (piece.depth == 2 && section.child == "Positions") {
     ReadPrintedItem(piece, document);
   } else if (piece.depth == 2 && section.child == "Parameters" &&
              piece.name == "CorrectionData") {
-    Attributes attributes = ReadAttributes(piece);
-    document.correction = CorrectionData{Take(attributes, "Type"), Take(attributes, "Number"),
-                                         Take(attributes, "Description"),
-                                         Take(attributes, "Date")};
+    CorrectionData correction;
+    ReadFields(piece, {{"Type", &correction.type},
+                       {"Number", &correction.number},
+                       {"Description", &correction.description},
+                       {"Date", &correction.date}});
+    document.correction = std::move(correction);
   } else if (piece.depth == 2 && section.child == "Parameters") {
     ReadParties(piece, document.agent, document.vendor);
   }

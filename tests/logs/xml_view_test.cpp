@@ -102,6 +102,8 @@ const Malformed kMalformed[] = {
     {"<a>", "the document ends inside <a>"},
     {"<a><b></a>", "</a> closes <b> at line 1, column 7"},
     {"<r>\n  <Позиция>\n</r>", "</r> closes <Позиция> at line 3, column 1"},
+    {"<ab><b></ab>", "</ab> closes <b> at line 1, column 8"},
+    {"<b><ab></b>", "</b> closes <ab> at line 1, column 8"},
     {"<a/><b/>", "something after the root element"},
     {"<a/>text", "something after the root element"},
     {"<a b='1' b='2'/>", "the attribute b is given twice"},
@@ -168,6 +170,70 @@ TEST(XmlReaderTest, EveryCutAndEveryChangedByteOfADocumentGetsAnAnswer) {
       std::string changed = document;
       changed[at] = replacement;
       LayOut(changed, 30);
+    }
+  }
+}
+
+// Where a character below a space other than a tab, a line feed or a carriage return stands,
+// at any place in a word of eight bytes and beside the line ends that stand in most words, it
+// is refused there; the bytes of other characters whose low bits look like one are not.
+TEST(XmlReaderTest, AControlCharacterIsRefusedWhereverItStands) {
+  const std::string document =
+      "<?xml version=\"1.0\"?>\r\n<Чек a='\t1'>\r\n\xC2\x81\xC2\x8B\xC2\x9F т\r\n</Чек>\r\n";
+  ASSERT_TRUE(ReadXml(document, [](const XmlPiece&) {}).empty());
+  for (size_t at = 0; at <= document.size(); ++at) {
+    for (const char control : {'\x01', '\x0B', '\x1F'}) {
+      const std::string changed = document.substr(0, at) + control + document.substr(at);
+      size_t line = 1;
+      size_t column = 1;
+      for (size_t i = 0; i < at; ++i) {
+        const auto byte = static_cast<unsigned char>(document[i]);
+        if (byte == '\n') {
+          ++line;
+          column = 1;
+        } else if ((byte & 0xC0) != 0x80) {
+          ++column;
+        }
+      }
+      EXPECT_EQ(ReadXml(changed, [](const XmlPiece&) {}),
+                "a control character at line " + std::to_string(line) + ", column " +
+                    std::to_string(column))
+          << "at " << at;
+    }
+  }
+}
+
+// A tag's names are told apart whatever they share: names of one length with the same first
+// and last characters are distinct names, in a tag of a few attributes or of many; in a tag of
+// a few, the first name given again is the one named.
+TEST(XmlReaderTest, AnAttributeNameGivenTwiceIsRefusedAndNoOtherIs) {
+  std::vector<std::string> many;
+  for (char middle = 'A'; middle <= 'Z'; ++middle) many.push_back(std::string("a") + middle + "b");
+  std::vector<std::string> manyWithOneAgain = many;
+  manyWithOneAgain.push_back("aQb");
+  const struct {
+    std::vector<std::string> names;
+    const char* repeated;  // none: the tag is sound
+  } cases[] = {
+      {{"a1b", "a2b", "a3b"}, nullptr},
+      {{"a1b", "a2b", "a1b"}, "a1b"},
+      {{"x", "y", "y", "x"}, "y"},
+      {{"Name", "Quantity", "VATRate", "VATAmount", "Nam", "Name"}, "Name"},
+      {many, nullptr},
+      {manyWithOneAgain, "aQb"},
+  };
+  for (const auto& example : cases) {
+    std::string document = "<r";
+    for (const std::string& name : example.names) document += " " + name + "='1'";
+    document += "/>";
+    const std::string problem = ReadXml(document, [](const XmlPiece&) {});
+    if (example.repeated == nullptr) {
+      EXPECT_EQ(problem, "") << document;
+    } else {
+      // where the tag's attributes end
+      const std::string where = " at line 1, column " + std::to_string(document.size() - 1);
+      EXPECT_EQ(problem, std::string("the attribute ") + example.repeated + " is given twice" + where)
+          << document;
     }
   }
 }
