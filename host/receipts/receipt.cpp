@@ -156,7 +156,8 @@ Item& Add(std::vector<Item>& list, Made&&... made) {
 // One element of Positions, in print order.
 void ReadPrintedItem(const XmlPiece& piece, Document& document) {
   if (piece.name == "FiscalString") {
-    Add(document.items, PrintedItem{PrintedItem::Kind::kPosition, document.positions.size(), {}, {}});
+    Add(document.items,
+        PrintedItem{PrintedItem::Kind::kPosition, document.positions.size(), {}, {}});
     ReadPosition(piece, Add(document.positions));
   } else if (piece.name == "TextString") {
     Written text;

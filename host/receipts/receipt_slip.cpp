@@ -254,7 +254,8 @@ std::string_view UnitShown(const Position& position, SlipWriter& slip) {
 // from a sale.
 void AddPosition(const Position& position, size_t number, SlipWriter& slip) {
   slip.About(number, "Name MarkingCode");
-  slip.Wrapped({position.hasMarkingCode ? "[М] " : "", slip.Printable(position.name ? std::string_view(*position.name) : "")});
+  const std::string_view name = position.name ? std::string_view(*position.name) : "";
+  slip.Wrapped({position.hasMarkingCode ? "[М] " : "", slip.Printable(name)});
   slip.About(number, "Quantity PriceWithDiscount AmountWithDiscount");
   const std::string_view unit = UnitShown(position, slip);
   slip.Pair({Shown(position.quantity, WriteQuantity, slip), unit.empty() ? "" : " ", unit,

@@ -232,7 +232,8 @@ TEST(XmlReaderTest, AnAttributeNameGivenTwiceIsRefusedAndNoOtherIs) {
     } else {
       // where the tag's attributes end
       const std::string where = " at line 1, column " + std::to_string(document.size() - 1);
-      EXPECT_EQ(problem, std::string("the attribute ") + example.repeated + " is given twice" + where)
+      EXPECT_EQ(problem,
+                std::string("the attribute ") + example.repeated + " is given twice" + where)
           << document;
     }
   }

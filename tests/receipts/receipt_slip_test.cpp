@@ -294,13 +294,14 @@ TEST(ReceiptSlip, LaidOutAgainAsIfAlone) {
 // A position's name lines at a width: the lines between the slip's first rule and the line
 // of its quantity.
 std::vector<std::string> NameLines(const std::string& name, size_t width) {
-  const std::vector<std::string> lines = SlipLines(
-      CheckDocument(Package("OperationType=\"1\"", Fiscal(name, "1", "1", "1", "10"), "Cash=\"1\""),
-                    DocumentKind::kReceipt),
-      width);
+  const std::string document =
+      Package("OperationType=\"1\"", Fiscal(name, "1", "1", "1", "10"), "Cash=\"1\"");
+  const std::vector<std::string> lines =
+      SlipLines(CheckDocument(document, DocumentKind::kReceipt), width);
   const auto rule = std::find(lines.begin(), lines.end(), std::string(width, '-'));
-  const auto quantity = std::find(rule, lines.end(), std::string("1 × 1.00") +
-                                                         std::string(width - 13, ' ') + "=1.00");
+  // "1 × 1.00" and "=1.00" take 13 columns.
+  const std::string quantityLine = "1 × 1.00" + std::string(width - 13, ' ') + "=1.00";
+  const auto quantity = std::find(rule, lines.end(), quantityLine);
   return {rule + 1, quantity};
 }
 
@@ -334,9 +335,9 @@ TEST(ReceiptSlip, EveryNumberOfALongReceiptStaysItsOwn) {
     const std::string right = "=" + price;
     expected.push_back(left + std::string(32 - (left.size() - 1) - right.size(), ' ') + right);
   }
-  const std::vector<std::string> lines = SlipLines(
-      CheckDocument(Package("OperationType=\"1\"", positions, "Cash=\"1\""), DocumentKind::kReceipt),
-      32);
+  const std::string document = Package("OperationType=\"1\"", positions, "Cash=\"1\"");
+  const CheckedDocument checked = CheckDocument(document, DocumentKind::kReceipt);
+  const std::vector<std::string> lines = SlipLines(checked, 32);
   std::vector<std::string> amounts;
   std::copy_if(lines.begin(), lines.end(), std::back_inserter(amounts),
                [](const std::string& line) { return line.rfind("1 × ", 0) == 0; });
