@@ -72,10 +72,10 @@ struct Field {
 // The attributes of the element that are among `fields`, each into its field, in one pass
 // over the element's attributes: the others are passed over without their values resolved,
 // and a field whose attribute the element lacks is none, whatever it held. A tag names an
-// attribute once, so a field is written at most once. Each attribute's field
-// is looked for from the one after the field last found: an application writes an element's
-// attributes in much the same order each time, the order `fields` lists them in, so that
-// most are found at the first try.
+// attribute once, so a field is written at most once. Each attribute's field is looked for
+// from the one after the field last found: an application writes an element's attributes in
+// much the same order each time, the order `fields` lists them in, so that most are found at
+// the first try.
 void ReadFields(const XmlPiece& piece, std::initializer_list<Field> fields) {
   for (const Field& field : fields) field.into->reset();
   const Field* const listed = fields.begin();
