@@ -73,12 +73,6 @@ void AppendUtf8(std::string& out, char32_t code) { PutUtf8(out, code); }
 
 char32_t NextCodePoint(std::string_view text, size_t& at) { return DecodeUtf8(text, at); }
 
-size_t CodePointCount(std::string_view text) {
-  size_t count = 0;
-  for (char byte : text) count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
-  return count;
-}
-
 size_t CodePointOffset(std::string_view text, size_t index) {
   for (size_t at = 0; at < text.size(); ++at) {
     if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && index-- == 0) return at;

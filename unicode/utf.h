@@ -10,8 +10,13 @@ namespace orvane::host {
 // Appends one code point (a valid one: not a surrogate, at most U+10FFFF).
 void AppendUtf8(std::string& out, char32_t code);
 
-// The code points of UTF-8 text: its bytes that do not continue a sequence.
-size_t CodePointCount(std::string_view text);
+// The code points of UTF-8 text: its bytes that do not continue a sequence. Known while
+// compiling for a text that is: the columns of a label each of whose characters takes one.
+constexpr size_t CodePointCount(std::string_view text) {
+  size_t count = 0;
+  for (const char byte : text) count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+  return count;
+}
 // The byte offset where code point `index` starts (its size when there are fewer).
 size_t CodePointOffset(std::string_view text, size_t index);
 // The code point starting at `at`, which moves past it; a malformed sequence is U+FFFD.

@@ -1,18 +1,42 @@
 #include "host/receipts/receipt_slip.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 
 #include "host/logs/visible_text.h"
 #include "host/receipts/receipt_values.h"
 #include "host/receipts/text_columns.h"
+#include "unicode/utf.h"
 
 namespace orvane::host {
 
+// A piece of the slip's text, and its columns where they are known without measuring it: a
+// literal of the slip's own or a label of the tables (whose characters take a column each),
+// a number the slip wrote.
+struct Piece {
+  static constexpr size_t kUnmeasured = SIZE_MAX;
+
+  Piece(std::string_view text) : text(text) {}  // NOLINT: any text is a piece
+  Piece(std::string_view text, size_t columns) : text(text), columns(columns) {}
+  template <size_t kSize>
+  constexpr Piece(const char (&literal)[kSize])  // NOLINT: as is a literal
+      : text(literal, kSize - 1), columns(CodePointCount(text)) {}
+
+  // Its columns, measured when they are not known.
+  size_t Measured() const {
+    if (columns != kUnmeasured) return columns;
+    return text.empty() ? 0 : TextColumns(text);
+  }
+
+  std::string_view text;
+  size_t columns = kUnmeasured;
+};
+
 // Text of the slip in pieces that follow one another, a label and a value, a sign and a sum,
 // so that none is copied only to be joined.
-using Pieces = std::initializer_list<std::string_view>;
+using Pieces = std::initializer_list<Piece>;
 
 // Lays a slip out into a SlipText's buffers.
 class SlipWriter {
@@ -35,31 +59,25 @@ class SlipWriter {
   }
 
   // Words wrapped to the width; a word wider than a line is cut where the line ends.
-  void Wrapped(Pieces pieces) { Wrap(Joined(pieces)); }
+  void Wrapped(Pieces pieces) { Wrap(Joined(pieces), KnownColumns(pieces)); }
 
   void Centered(Pieces pieces) {
-    const size_t start = Text().size();
-    const size_t textWidth = AppendMeasured(pieces);
-    if (textWidth >= width_) {
-      Text().CutTo(start);
-      return Wrapped(pieces);
-    }
-    Text().Insert(start, (width_ - textWidth) / 2, ' ');
+    const size_t textWidth = Columns(pieces);
+    if (textWidth >= width_) return Wrapped(pieces);
+    Append((width_ - textWidth) / 2, pieces);
     EndLine();
   }
 
   // The left text and the right one at the line's end; the right on a line of its own when
   // both do not fit.
   void Pair(Pieces left, Pieces right) {
-    const size_t start = Text().size();
-    const size_t leftWidth = AppendMeasured(left);
-    const size_t middle = Text().size();
-    const size_t rightWidth = AppendMeasured(right);
+    const size_t leftWidth = Columns(left);
+    const size_t rightWidth = Columns(right);
     if (leftWidth + 1 + rightWidth <= width_) {
-      Text().Insert(middle, width_ - leftWidth - rightWidth, ' ');
+      Append(0, left);
+      Append(width_ - leftWidth - rightWidth, right);
       return EndLine();
     }
-    Text().CutTo(start);
     Wrapped(left);
     if (rightWidth >= width_) return Wrapped(right);
     Append(width_ - rightWidth, right);
@@ -100,36 +118,47 @@ class SlipWriter {
   // Appends the pieces after `spaces` spaces.
   void Append(size_t spaces, Pieces pieces) {
     if (spaces > 0) Text().Append(spaces, ' ');
-    for (std::string_view piece : pieces) {
-      if (!piece.empty()) Text().Append(piece);
+    for (const Piece& piece : pieces) {
+      if (!piece.text.empty()) Text().Append(piece.text);
     }
   }
 
-  // Appends the pieces and returns the columns of the text they make, measured at once.
-  size_t AppendMeasured(Pieces pieces) {
-    const size_t start = Text().size();
-    Append(0, pieces);
-    return TextColumns(Text().view().substr(start));
+  // The columns of the pieces, each known or measured.
+  static size_t Columns(Pieces pieces) {
+    size_t columns = 0;
+    for (const Piece& piece : pieces) columns += piece.Measured();
+    return columns;
+  }
+
+  // The columns of the pieces when each is known; kUnmeasured otherwise.
+  static size_t KnownColumns(Pieces pieces) {
+    size_t columns = 0;
+    for (const Piece& piece : pieces) {
+      if (piece.columns == Piece::kUnmeasured) return Piece::kUnmeasured;
+      columns += piece.columns;
+    }
+    return columns;
   }
 
   // The pieces as one text; copied only when more than one holds any.
   std::string_view Joined(Pieces pieces) {
-    const auto given = [](std::string_view piece) { return !piece.empty(); };
+    const auto given = [](const Piece& piece) { return !piece.text.empty(); };
     const auto first = std::find_if(pieces.begin(), pieces.end(), given);
     if (first == pieces.end()) return {};
-    if (std::find_if(first + 1, pieces.end(), given) == pieces.end()) return *first;
+    if (std::find_if(first + 1, pieces.end(), given) == pieces.end()) return first->text;
     laid_.joined_.clear();
-    for (std::string_view piece : pieces) laid_.joined_.append(piece);
+    for (const Piece& piece : pieces) laid_.joined_.append(piece.text);
     return laid_.joined_;
   }
 
-  // Whether the text is its line as it stands, as the word-by-word filling would lay it: it
-  // fits, its words are one space apart, and the first takes a column (a word of no width
-  // that starts a line is joined to the next without a space).
-  bool IsOneLine(std::string_view text) const {
+  // Whether the text of so many columns (kUnmeasured: not known yet) is its line as it
+  // stands, as the word-by-word filling would lay it: it fits, its words are one space apart,
+  // and the first takes a column (a word of no width that starts a line is joined to the next
+  // without a space).
+  bool IsOneLine(std::string_view text, size_t columns) const {
     return !text.empty() && text.front() != ' ' && text.back() != ' ' &&
            StartsWithAColumn(text) && text.find("  ") == std::string_view::npos &&
-           TextColumns(text) <= width_;
+           Piece(text, columns).Measured() <= width_;
   }
 
   // Whether the text's first character takes a column: ASCII and the Cyrillic letters (a
@@ -151,8 +180,8 @@ class SlipWriter {
     return (laid_.spans_.empty() ? 0 : laid_.spans_.back().second + 1) + margin_.size();
   }
 
-  void Wrap(std::string_view text) {
-    if (IsOneLine(text)) {
+  void Wrap(std::string_view text, size_t columns = Piece::kUnmeasured) {
+    if (IsOneLine(text, columns)) {
       Text().Append(text);
       return EndLine();
     }
@@ -200,37 +229,42 @@ namespace {
 
 using NumberWriter = char* (*)(int64_t, char*);
 
-// A number in the form `write` gives it, kept by the slip.
-std::string_view Formatted(int64_t value, NumberWriter write, SlipWriter& slip) {
+// A number in the form `write` gives it, kept by the slip: digits, a sign and a dot, a
+// column each.
+Piece Formatted(int64_t value, NumberWriter write, SlipWriter& slip) {
   char text[kMostFormattedBytes];
-  return slip.Kept(std::string_view(text, static_cast<size_t>(write(value, text) - text)));
+  const size_t size = static_cast<size_t>(write(value, text) - text);
+  return {slip.Kept(std::string_view(text, size)), size};
 }
 
 // A number as the register would print it, or as written when it does not read.
-std::string_view Shown(const Number& number, NumberWriter write, SlipWriter& slip) {
+Piece Shown(const Number& number, NumberWriter write, SlipWriter& slip) {
   if (const std::optional<int64_t> value = number.value()) return Formatted(*value, write, slip);
-  return number.written ? slip.Printable(*number.written) : "?";
+  return number.written ? Piece(slip.Printable(*number.written)) : Piece("?");
 }
 
-std::string_view Sum(std::optional<int64_t> kopecks, SlipWriter& slip) {
-  return kopecks ? Formatted(*kopecks, WriteMoney, slip) : "?";
+Piece Sum(std::optional<int64_t> kopecks, SlipWriter& slip) {
+  return kopecks ? Formatted(*kopecks, WriteMoney, slip) : Piece("?");
 }
+
+// A label of the tables.
+Piece LabelPiece(const Labelled& row) { return {row.label, row.labelColumns}; }
 
 // A value's label from its table, or, for a value the table lacks, the value behind a name.
 struct Label {
-  std::string_view name;
-  std::string_view value;
+  Piece name;
+  Piece value;
 };
 
 template <size_t kRows>
-Label LabelOf(const Labelled (&table)[kRows], const Written& written,
-              std::string_view unknownName, SlipWriter& slip) {
-  if (const Labelled* row = FindRow(table, written)) return {row->label, ""};
+Label LabelOf(const Labelled (&table)[kRows], const Written& written, Piece unknownName,
+              SlipWriter& slip) {
+  if (const Labelled* row = FindRow(table, written)) return {LabelPiece(*row), ""};
   return {unknownName, slip.Printable(*written)};
 }
 
 // The requisite's printed name and its value, when the document carries it.
-void AddGiven(std::string_view label, const Written& value, SlipWriter& slip) {
+void AddGiven(Piece label, const Written& value, SlipWriter& slip) {
   if (value) slip.Pair({label}, {slip.Printable(*value)});
 }
 
@@ -239,15 +273,16 @@ void AddParty(const std::optional<PartyData>& party, SlipWriter& slip) {
   if (!party) return;
   for (const auto& [name, value] : party->attributes) {
     const Labelled* row = FindSpelling(kPartyAttributes, name);
-    slip.Pair({row != nullptr ? row->label : slip.Printable(name)}, {slip.Printable(value)});
+    slip.Pair({row != nullptr ? LabelPiece(*row) : Piece(slip.Printable(name))},
+              {slip.Printable(value)});
   }
 }
 
 // The unit of the quantity: a code of the table by its name, another unit as written.
-std::string_view UnitShown(const Position& position, SlipWriter& slip) {
+Piece UnitShown(const Position& position, SlipWriter& slip) {
   if (!position.measure) return "";
   const Labelled* unit = FindRow(kMeasures, position.measure);
-  return unit != nullptr ? unit->label : slip.Printable(*position.measure);
+  return unit != nullptr ? LabelPiece(*unit) : Piece(slip.Printable(*position.measure));
 }
 
 // A position: [М] marks goods with a marking code; the payment method tells an advance
@@ -255,10 +290,10 @@ std::string_view UnitShown(const Position& position, SlipWriter& slip) {
 void AddPosition(const Position& position, size_t number, SlipWriter& slip) {
   slip.About(number, "Name MarkingCode");
   const std::string_view name = position.name ? std::string_view(*position.name) : "";
-  slip.Wrapped({position.hasMarkingCode ? "[М] " : "", slip.Printable(name)});
+  slip.Wrapped({position.hasMarkingCode ? Piece("[М] ") : Piece(""), slip.Printable(name)});
   slip.About(number, "Quantity PriceWithDiscount AmountWithDiscount");
-  const std::string_view unit = UnitShown(position, slip);
-  slip.Pair({Shown(position.quantity, WriteQuantity, slip), unit.empty() ? "" : " ", unit,
+  const Piece unit = UnitShown(position, slip);
+  slip.Pair({Shown(position.quantity, WriteQuantity, slip), unit.text.empty() ? Piece("") : Piece(" "), unit,
              " × ", Shown(position.price, WriteMoney, slip)},
             {"=", Shown(position.amount, WriteMoney, slip)});
   if (position.discount.value().value_or(0) != 0) {
@@ -272,7 +307,7 @@ void AddPosition(const Position& position, size_t number, SlipWriter& slip) {
   }
   slip.About(number, "VATRate VATAmount");
   if (const VatRate* rate = FindRow(kVatRates, position.vatRate)) {
-    slip.Wrapped({rate->label});
+    slip.Wrapped({{rate->label, rate->labelColumns}});
   } else if (position.vatRate) {
     slip.Wrapped({"НДС ", slip.Printable(*position.vatRate)});
   }
@@ -292,7 +327,7 @@ void AddItems(const Document& document, SlipWriter& slip) {
     if (item.kind == PrintedItem::Kind::kText) {
       slip.Wrapped({slip.Printable(item.text)});
     } else if (const Labelled* kind = FindSpelling(kBarcodeKinds, item.text)) {
-      slip.Wrapped({kind->label});
+      slip.Wrapped({LabelPiece(*kind)});
     } else {
       slip.Wrapped({"ШТРИХКОД ", slip.Printable(item.text)});
     }
@@ -320,8 +355,8 @@ void AddCorrection(const CorrectionData& correction, SlipWriter& slip) {
 void AddHeading(const CheckedDocument& checked, SlipWriter& slip) {
   const Document& document = checked.reading.document;
   slip.About(0, "");
-  slip.Centered({checked.kind == DocumentKind::kCorrection ? "КАССОВЫЙ ЧЕК КОРРЕКЦИИ"
-                                                           : "КАССОВЫЙ ЧЕК"});
+  slip.Centered({checked.kind == DocumentKind::kCorrection ? Piece("КАССОВЫЙ ЧЕК КОРРЕКЦИИ")
+                                                           : Piece("КАССОВЫЙ ЧЕК")});
   slip.About(0, "OperationType");
   if (document.operationType) {
     const Label operation = LabelOf(kOperations, document.operationType, "ОПЕРАЦИЯ ", slip);
@@ -352,7 +387,7 @@ void AddTotals(const CheckedDocument& checked, SlipWriter& slip) {
   const Payments& payments = checked.reading.document.payments;
   struct PaymentLine {
     const Number* payment;
-    std::string_view label;
+    Piece label;
     std::string_view attribute;
   };
   const PaymentLine kinds[] = {
@@ -373,18 +408,12 @@ void AddTotals(const CheckedDocument& checked, SlipWriter& slip) {
   slip.About(0, "");
   if (checked.totals.change > 0) slip.Pair({"СДАЧА"}, {"=", Sum(checked.totals.change, slip)});
   for (const VatSum& sum : checked.totals.vat) {
-    slip.Pair({FindSpelling(kVatRates, sum.rate)->sumLabel}, {"=", Sum(sum.kopecks, slip)});
+    const VatRate& rate = *FindSpelling(kVatRates, sum.rate);
+    slip.Pair({{rate.sumLabel, rate.sumLabelColumns}}, {"=", Sum(sum.kopecks, slip)});
   }
 }
 
 }  // namespace
-
-void SlipText::Text::Insert(size_t at, size_t count, char c) {
-  Extend(count);
-  char* const block = block_.get();
-  std::memmove(block + at + count, block + at, size_ - count - at);
-  std::memset(block + at, c, count);
-}
 
 // Pieces of up to 16 bytes, most of a slip's, in two moves that may overlap.
 void SlipText::Text::CopyShort(char* to, std::string_view piece) {

@@ -57,7 +57,6 @@ class SlipText {
     std::string_view view() const { return {block_.get(), size_}; }
     void Append(std::string_view piece) { CopyShort(Extend(piece.size()), piece); }
     void Append(size_t count, char c) { std::memset(Extend(count), c, count); }
-    void Insert(size_t at, size_t count, char c);
     // To `size` bytes, no more than it holds.
     void CutTo(size_t size) { size_ = size; }
 

@@ -7,14 +7,32 @@
 #include <string>
 #include <string_view>
 
+#include "unicode/utf.h"
+
 namespace orvane::host {
 
+// The labels below are of letters, digits and signs that take a column each on a terminal:
+// their columns are their characters, counted while compiling, so that a slip need not
+// measure them.
+
 struct VatRate {
-  std::string_view spelling;  // as VATRate writes it
-  int percent;                // the rate of the tax inside the amount; -1 for none
+  constexpr VatRate(std::string_view spelling, int percent, std::string_view replacedBy,
+                    std::string_view label, std::string_view sumLabel)
+      : spelling(spelling),
+        percent(percent),
+        replacedBy(replacedBy),
+        label(label),
+        sumLabel(sumLabel),
+        labelColumns(CodePointCount(label)),
+        sumLabelColumns(CodePointCount(sumLabel)) {}
+
+  std::string_view spelling;    // as VATRate writes it
+  int percent;                  // the rate of the tax inside the amount; -1 for none
   std::string_view replacedBy;  // not empty: no longer in force, but still seen in tests
-  std::string_view label;     // on the slip, after the position
-  std::string_view sumLabel;  // on the slip, the tax of all positions at the rate
+  std::string_view label;       // on the slip, after the position
+  std::string_view sumLabel;    // on the slip, the tax of all positions at the rate
+  size_t labelColumns;
+  size_t sumLabelColumns;
 };
 
 inline constexpr VatRate kVatRates[] = {
@@ -36,8 +54,12 @@ inline constexpr VatRate kVatRates[] = {
 
 // A value as written and the words the slip prints for it.
 struct Labelled {
+  constexpr Labelled(std::string_view spelling, std::string_view label)
+      : spelling(spelling), label(label), labelColumns(CodePointCount(label)) {}
+
   std::string_view spelling;
   std::string_view label;
+  size_t labelColumns;
 };
 
 // OperationType, printed below the receipt's kind.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/receipts/receipt_values.h"
 #include "host/receipts/text_columns.h"
 #include "receipt_fixtures.h"
 
@@ -342,6 +343,29 @@ TEST(ReceiptSlip, EveryNumberOfALongReceiptStaysItsOwn) {
   std::copy_if(lines.begin(), lines.end(), std::back_inserter(amounts),
                [](const std::string& line) { return line.rfind("1 × ", 0) == 0; });
   EXPECT_EQ(amounts, expected);
+}
+
+// A slip lines the tables' labels up by the columns counted for them while compiling, one for
+// each character: each must take just that many on a terminal.
+TEST(TextColumns, TheTablesLabelsTakeAColumnForEachCharacter) {
+  for (const VatRate& rate : kVatRates) {
+    EXPECT_EQ(rate.labelColumns, TextColumns(rate.label)) << rate.label;
+    EXPECT_EQ(rate.sumLabelColumns, TextColumns(rate.sumLabel)) << rate.sumLabel;
+  }
+  const std::pair<const Labelled*, const Labelled*> tables[] = {
+      {std::begin(kOperations), std::end(kOperations)},
+      {std::begin(kCorrectionTypes), std::end(kCorrectionTypes)},
+      {std::begin(kPaymentMethods), std::end(kPaymentMethods)},
+      {std::begin(kTaxationSystems), std::end(kTaxationSystems)},
+      {std::begin(kMeasures), std::end(kMeasures)},
+      {std::begin(kPartyAttributes), std::end(kPartyAttributes)},
+      {std::begin(kBarcodeKinds), std::end(kBarcodeKinds)},
+  };
+  for (const auto& [first, last] : tables) {
+    for (const Labelled* row = first; row != last; ++row) {
+      EXPECT_EQ(row->labelColumns, TextColumns(row->label)) << row->label;
+    }
+  }
 }
 
 TEST(TextColumns, CountsWhatATerminalShows) {
