@@ -9,11 +9,28 @@ constexpr int64_t kMillion = 1'000'000;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-int64_t PowerOfTen(int exponent) {
-  int64_t power = 1;
-  while (exponent-- > 0) power *= 10;
-  return power;
-}
+constexpr int64_t kPowersOfTen[] = {1,
+                                    10,
+                                    100,
+                                    1'000,
+                                    10'000,
+                                    100'000,
+                                    1'000'000,
+                                    10'000'000,
+                                    100'000'000,
+                                    1'000'000'000,
+                                    10'000'000'000,
+                                    100'000'000'000,
+                                    1'000'000'000'000,
+                                    10'000'000'000'000,
+                                    100'000'000'000'000,
+                                    1'000'000'000'000'000,
+                                    10'000'000'000'000'000,
+                                    100'000'000'000'000'000,
+                                    1'000'000'000'000'000'000};
+
+// 10^exponent, for an exponent of a unit's decimals (0 to 18).
+int64_t PowerOfTen(int exponent) { return kPowersOfTen[exponent]; }
 
 // n / d rounded half away from zero, for d > 0.
 int64_t DivideRounded(int64_t n, int64_t d) {
@@ -81,13 +98,18 @@ DecimalReading ReadDecimal(std::string_view text, int decimals, int64_t most) {
   bool roundUp = false;  // the first decimal beyond the unit is 5 or more
   if (at < text.size() && text[at] == '.') {
     const size_t fractionStart = ++at;
+    int placesRead = 0;  // into the fraction, as far as the unit goes
     for (; at < text.size() && IsDigit(text[at]); ++at) {
       const int place = static_cast<int>(at - fractionStart) + 1;
       if (text[at] != '0') reading.decimals = place;
-      if (place <= decimals) fraction += (text[at] - '0') * PowerOfTen(decimals - place);
+      if (place <= decimals) {
+        fraction = fraction * 10 + (text[at] - '0');
+        placesRead = place;
+      }
       if (place == decimals + 1) roundUp = text[at] >= '5';
     }
     if (at == fractionStart) return reading;
+    fraction *= PowerOfTen(decimals - placesRead);
   }
   if (at != text.size()) return reading;
   const bool tooPrecise = reading.decimals > decimals;
