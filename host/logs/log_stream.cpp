@@ -174,15 +174,17 @@ std::optional<ReadError> RecordParser::HoldOpen(std::string_view bytes) {
 std::optional<ReadError> RecordParser::TakeOpenLine(std::string_view end) {
   const size_t length = openLength_ + end.size();
   const bool kept = openLine_.size() == openLength_ && (!passingOver_ || length <= kLongestHeader);
-  if (kept) openLine_ += end;
-  std::optional<ReadError> error = TakeLine(kept ? std::string_view(openLine_) : "", length);
+  if (kept) openLine_.append(end).append(kLineEnd);
+  const std::string_view line =
+      kept ? std::string_view(openLine_).substr(0, openLine_.size() - kLineEnd.size()) : "";
+  std::optional<ReadError> error = TakeLine(line, length);
   openLine_.clear();
   openLength_ = 0;
   return error;
 }
 
-// A line of `length` bytes; `line` holds them all unless it is passed over, too long to be a
-// header.
+// A line of `length` bytes; `line` holds them all, followed by its CR LF where it is read,
+// unless it is passed over, too long to be a header.
 std::optional<ReadError> RecordParser::TakeLine(std::string_view line, size_t length) {
   const uint64_t lineStart = fed_;
   fed_ += length + kLineEnd.size();
@@ -194,7 +196,7 @@ std::optional<ReadError> RecordParser::TakeLine(std::string_view line, size_t le
   } else if (passingOver_) {
     return std::nullopt;
   } else {
-    record_.documentBytes.append(line).append(kLineEnd);
+    record_.documentBytes.append(line.data(), line.size() + kLineEnd.size());
   }
   if (!haveRecord_) recordStart_ = lineStart;
   haveRecord_ = true;
