@@ -293,8 +293,9 @@ void AddPosition(const Position& position, size_t number, SlipWriter& slip) {
   slip.Wrapped({position.hasMarkingCode ? Piece("[М] ") : Piece(""), slip.Printable(name)});
   slip.About(number, "Quantity PriceWithDiscount AmountWithDiscount");
   const Piece unit = UnitShown(position, slip);
-  slip.Pair({Shown(position.quantity, WriteQuantity, slip), unit.text.empty() ? Piece("") : Piece(" "), unit,
-             " × ", Shown(position.price, WriteMoney, slip)},
+  const Piece beforeUnit = unit.text.empty() ? Piece("") : Piece(" ");
+  slip.Pair({Shown(position.quantity, WriteQuantity, slip), beforeUnit, unit, " × ",
+             Shown(position.price, WriteMoney, slip)},
             {"=", Shown(position.amount, WriteMoney, slip)});
   if (position.discount.value().value_or(0) != 0) {
     slip.About(number, "DiscountAmount");
