@@ -161,13 +161,6 @@ class SlipWriter {
            Piece(text, columns).Measured() <= width_;
   }
 
-  // Whether the text's first character takes a column: ASCII and the Cyrillic letters (a
-  // lead D0 or D1) are told at once.
-  static bool StartsWithAColumn(std::string_view text) {
-    const auto lead = static_cast<unsigned char>(text.front());
-    return lead < 0x80 || (lead & 0xFE) == 0xD0 || ColumnsOffset(text, 0) == 0;
-  }
-
   // Ends the line being filled, at the text's end, and starts the next behind the margin.
   void EndLine() {
     laid_.spans_.emplace_back(LineStart(), Text().size());

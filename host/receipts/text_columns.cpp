@@ -158,6 +158,13 @@ size_t TextColumns(std::string_view utf8) {
   return columns;
 }
 
+// ASCII and the Cyrillic letters are told from the first byte.
+bool StartsWithAColumn(std::string_view utf8) {
+  if (utf8.empty()) return false;
+  const auto lead = static_cast<unsigned char>(utf8.front());
+  return lead < 0x80 || IsCyrillicLead(lead) || ColumnsOffset(utf8, 0) == 0;
+}
+
 size_t ColumnsOffset(std::string_view utf8, size_t columns) {
   size_t used = 0;
   for (size_t at = 0; at < utf8.size();) {

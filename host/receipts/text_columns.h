@@ -15,4 +15,7 @@ size_t TextColumns(std::string_view utf8);
 // limit is left out.
 size_t ColumnsOffset(std::string_view utf8, size_t columns);
 
+// Whether the text's first character takes a column (an empty text has none).
+bool StartsWithAColumn(std::string_view utf8);
+
 }  // namespace orvane::host
