@@ -389,7 +389,9 @@ TEST(TextColumns, CountsWhatATerminalShows) {
   EXPECT_EQ(ColumnsOffset("abcdefghij\u0301k", 10), std::string_view("abcdefghij\u0301").size());
   EXPECT_EQ(ColumnsOffset("Жж\u0483ж", 2), std::string_view("Жж\u0483").size());
   // Whether the first character takes a column.
-  for (const char* text : {"a", " ", "Жж", "寿", "\xD0"}) EXPECT_TRUE(StartsWithAColumn(text)) << text;
+  for (const char* text : {"a", " ", "Жж", "寿", "\xD0"}) {
+    EXPECT_TRUE(StartsWithAColumn(text)) << text;
+  }
   for (const char* text : {"", "\u0301a", "\u200Bx"}) EXPECT_FALSE(StartsWithAColumn(text)) << text;
 }
 
