@@ -67,7 +67,7 @@ size_t OutputColumns() {
 }
 
 // `log FILE` and `log --last N FILE`: the records as they are read, then their count. Text
-// before the first record waits for one: a file with no record at all is refused unprinted.
+// before the first record waits for one: a file of text alone is refused unprinted.
 int PrintLogFile(const LogRequest& request, std::ostream& out, std::ostream& err) {
   size_t count = 0;
   std::optional<LogRecord> leadingText;

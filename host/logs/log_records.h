@@ -50,11 +50,11 @@ struct LogView {
 };
 
 // One record: its header numbered (or the note for text before the first header), a note
-// when the log ends inside it, and the document's lines below it, each behind the margin "  |". Nothing of the document acts on
-// the terminal or starts a line of its own: control characters, a lone CR or LF among them,
-// show as symbols (as VisibleText shows them), and every line, wrapped ones too, carries the
-// margin. The record goes to the stream's buffer in a few large pieces; a failed write
-// leaves the stream failed.
+// when the log ends inside it, and the document's lines below it, each behind the margin
+// "  |". Nothing of the document acts on the terminal or starts a line of its own: control
+// characters, a lone CR or LF among them, show as symbols (as VisibleText shows them), and
+// every line, wrapped ones too, carries the margin. The record goes to the stream's buffer in
+// a few large pieces; a failed write leaves the stream failed.
 void PrintLogRecord(const LogRecord& record, size_t number, const LogView& view,
                     std::ostream& out);
 

@@ -116,7 +116,13 @@ LastHeaders FindLastHeaders(std::ifstream& file, uint64_t size, size_t wanted) {
          lineEnd = lineEnd == 0 ? std::string_view::npos : chunk.rfind(kLineEnd, lineEnd - 1)) {
       if (HeaderStartsAt(file, chunk, lineEnd + 2, first, size)) take(first + lineEnd + 2);
     }
-    if (first == 0 && headers.found < wanted && HeaderStartsAt(file, chunk, 0, 0, size)) take(0);
+    // The first line starts at the file's start, behind a byte-order mark if there is one.
+    const size_t firstLine =
+        chunk.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark ? kUtf8ByteOrderMark.size()
+                                                                          : 0;
+    if (first == 0 && headers.found < wanted && HeaderStartsAt(file, chunk, firstLine, 0, size)) {
+      take(0);
+    }
     top = first == 0 ? 0 : first + 2;
   }
   return headers;
@@ -215,7 +221,7 @@ std::optional<ReadError> RecordParser::TakeLine(std::string_view line, size_t le
   }
   if (line.size() == length && IsHeaderLine(line)) {
     TakeEncoding(ComponentHeaderEncoding(line));
-    if (record_.header.empty()) record_.encoding = encoding_;  // text before it, read as it is
+    if (record_.header.empty()) record_.encoding = encoding_;  // text before the first header
     if (auto error = Deliver()) return error;
     if (stopped_) return std::nullopt;
     record_.encoding = encoding_;

@@ -613,7 +613,8 @@ CASES = {
          [r"other-headers.log holds no log records\n$"]),
         ("check of a log that ends inside a record: a warning, not a fault",
          ["check", "{dir}/unended.log"], 0,
-         UNENDED_FOUND + "documents read: 2, errors: 0, warnings: 1, records without a document: 0\n",
+         UNENDED_FOUND
+         + "documents read: 2, errors: 0, warnings: 1, records without a document: 0\n",
          ""),
         ("log of it says so above the record", ["log", "--xml", "{dir}/unended.log"], 0,
          [r"\nrecord 2: -+Фискализация чека-+\n  ! the log ends inside this record: it is"

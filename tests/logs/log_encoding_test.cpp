@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,31 @@ TEST(LogEncodingTest, ALogSavedAnewIsReadAsTheComponentWroteItAndSaidSoOnce) {
   }
 }
 
+// A record read as UTF-8 is printed as a Windows-1251 one is: what is malformed as U+FFFD,
+// controls as symbols, and a line far longer than the output's block never cut inside a
+// character.
+TEST(LogEncodingTest, AUtf8RecordIsPrintedWithItsControlsShownAndNoCharacterCut) {
+  const std::string letters(30000, 'x');
+  std::string cyrillic;
+  for (size_t i = 0; i < 20000; ++i) cyrillic += "ж";
+  const struct {
+    std::string line;
+    std::string shown;
+  } lines[] = {
+      {"\x1b[2J\a Итого\t45", "\u241B[2J\u2407 Итого\t45"},
+      {"bad \xFF\xD0 end \xC2\x9B", "bad \uFFFD\uFFFD end \uFFFD"},
+      {"x" + cyrillic, "x" + cyrillic},
+      {letters + "ж" + letters, letters + "ж" + letters},
+  };
+  for (const auto& line : lines) {
+    LogRecord record{Header(u"Печать текста"), line.line + "\r\n"};
+    record.encoding = LogEncoding::kUtf8;
+    std::ostringstream out;
+    PrintLogRecord(record, 1, {}, out);
+    EXPECT_EQ(out.str(), "record 1: " + Header(u"Печать текста") + "\n  | " + line.shown + "\n");
+  }
+}
+
 class SavedLogTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -131,6 +157,22 @@ TEST_F(SavedLogTest, AFileWithoutOneRecordOfTheComponentsIsNoLog) {
   for (const auto& file : files) {
     const auto error = Read(file.bytes);
     EXPECT_EQ(error ? error->message : "", file.isLog ? "" : noLog) << file.bytes;
+  }
+}
+
+// Searched from the end, the first record's header is found behind the mark, and each record
+// numbered back from the end.
+TEST_F(SavedLogTest, TheLastRecordsOfALogBehindAByteOrderMarkAreAllThere) {
+  const std::string records = Windows1251(FromUtf8(kLog.substr(kLog.find("---"))));
+  std::ofstream(path_, std::ios::binary) << kByteOrderMark + records;
+  const std::vector<size_t> expected[] = {{1}, {2, 1}, {2, 1}};
+  for (const size_t count : {1, 2, 3}) {
+    std::vector<size_t> numbers;
+    EXPECT_FALSE(ReadLastLogRecords(path_.u8string(), count, [&](const LogRecord&, size_t n) {
+      numbers.push_back(n);
+      return true;
+    }));
+    EXPECT_EQ(numbers, expected[count - 1]) << count;
   }
 }
 
