@@ -62,35 +62,34 @@ TEST(LogEncodingTest, ALogSavedAnewIsReadAsTheComponentWroteItAndSaidSoOnce) {
   const std::string utf8Note =
       "kkt.log is in UTF-8, which the component never writes: an editor or a copy step saved "
       "the log anew; it is read as UTF-8";
+  const std::string receipt = " " + Header(u"Фискализация чека") + " <Чек Номер=\"№1\">\n</Чек>";
+  const std::string closed = " " + Header(u"Закрытие смены") + " ";
+  const std::vector<std::string> records = {"0  старый текст", "1" + receipt, "2" + closed};
   const struct {
     const char* what;
     std::string bytes;
     std::vector<std::string> notes;
+    std::vector<std::string> records;
   } copies[] = {
-      {"as written", windows1251, {}},
-      {"in UTF-8", kLog, {utf8Note}},
+      {"as written", windows1251, {}, records},
+      {"in UTF-8", kLog, {utf8Note}, records},
       {"in UTF-8 behind a byte-order mark", kByteOrderMark + kLog,
        {"kkt.log is in UTF-8 behind a byte-order mark, which the component never writes: an "
-        "editor or a copy step saved the log anew; it is read as UTF-8"}},
+        "editor or a copy step saved the log anew; it is read as UTF-8"},
+       records},
       {"behind a byte-order mark", kByteOrderMark + windows1251,
        {"kkt.log starts with a UTF-8 byte-order mark, which the component never writes: an "
-        "editor or a copy step saved the log anew; the mark is passed over"}},
+        "editor or a copy step saved the log anew; the mark is passed over"},
+       records},
       // Saved anew, then appended to by the component: each record as its header is written.
       {"in UTF-8, then appended to", kLog + windows1251.substr(windows1251.find("---")),
-       {utf8Note}},
+       {utf8Note},
+       {records[0], records[1], records[2], "3" + receipt, "4" + closed}},
   };
-  const std::vector<std::string> records = {
-      "0  старый текст", "1 " + Header(u"Фискализация чека") + " <Чек Номер=\"№1\">\n</Чек>",
-      "2 " + Header(u"Закрытие смены") + " "};
   for (const auto& copy : copies) {
     for (const size_t piece : {size_t{1} << 16, size_t{1}}) {
       const Handed handed = Parse(copy.bytes, piece);
-      std::vector<std::string> expected = records;
-      if (std::string(copy.what) == "in UTF-8, then appended to") {
-        expected.push_back("3 " + Header(u"Фискализация чека") + " <Чек Номер=\"№1\">\n</Чек>");
-        expected.push_back("4 " + Header(u"Закрытие смены") + " ");
-      }
-      EXPECT_EQ(handed.texts, expected) << copy.what << ", pieces of " << piece;
+      EXPECT_EQ(handed.texts, copy.records) << copy.what << ", pieces of " << piece;
       EXPECT_EQ(handed.notes, copy.notes) << copy.what << ", pieces of " << piece;
     }
   }
