@@ -19,4 +19,11 @@ bool WriteStandard(StandardStream stream, const char* bytes, size_t size);
 // The width of the terminal standard output goes to, in columns; 0 when it goes elsewhere.
 size_t TerminalColumns();
 
+// Whether the program's console is its own, as Windows gives one to a program started from
+// Explorer (double-clicked, or a file dropped on it), whose window closes when it ends.
+// False in a command prompt, a terminal, or without a console.
+bool ConsoleIsOwn();
+// Waits for a key pressed in the program's console; at once when its input is not one.
+void WaitForKey();
+
 }  // namespace orvane::host

@@ -24,6 +24,11 @@ bool WriteStandard(StandardStream stream, const char* bytes, size_t size) {
   return true;
 }
 
+// A terminal window outlives the program it runs.
+bool ConsoleIsOwn() { return false; }
+
+void WaitForKey() {}
+
 size_t TerminalColumns() {
   winsize size{};
   if (!isatty(STDOUT_FILENO) || ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;

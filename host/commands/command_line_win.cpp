@@ -99,4 +99,24 @@ size_t TerminalColumns() {
   return static_cast<size_t>(console.srWindow.Right - console.srWindow.Left + 1);
 }
 
+// Explorer starts a console program in a console of its own: the program is the only process
+// attached to it. In a command prompt cmd.exe is attached too.
+bool ConsoleIsOwn() {
+  DWORD processes[2];
+  return GetConsoleProcessList(processes, 2) == 1;
+}
+
+// Any key pressed down; what was typed before the question does not count.
+void WaitForKey() {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode = 0;
+  if (!GetConsoleMode(input, &mode)) return;
+  FlushConsoleInputBuffer(input);
+  INPUT_RECORD event{};
+  DWORD read = 0;
+  while (ReadConsoleInputW(input, &event, 1, &read) && read == 1) {
+    if (event.EventType == KEY_EVENT && event.Event.KeyEvent.bKeyDown) return;
+  }
+}
+
 }  // namespace orvane::host

@@ -358,6 +358,54 @@ def cashier_json(text):
         problems.append(f"the first object is {objects[0]}")
     return problems
 
+COMMAND_SOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "host",
+                               "commands")
+OPTION = r"--[a-z][a-z-]*"
+
+
+def options_parsed():
+    """Every option the commands' sources compare a word with: {option: source file}."""
+    found = {}
+    for name in sorted(os.listdir(COMMAND_SOURCES)):
+        if name.endswith(".cpp"):
+            with open(os.path.join(COMMAND_SOURCES, name), encoding="utf-8") as source:
+                options = re.findall(f'"({OPTION})"', source.read())
+                found.update({option: name for option in options})
+    return found
+
+
+def option_lines(text):
+    """The options that start a line of a help, as its list of options has them."""
+    return set(re.findall(rf"^ +({OPTION})", text, re.M))
+
+
+def own_options_listed(text):
+    """The problems of one command's help: an option of its synopsis without its own line."""
+    synopsis = text.split("\n", 1)[0]
+    return [f"{option} of the synopsis has no line of its own"
+            for option in sorted(set(re.findall(OPTION, synopsis)) - option_lines(text))]
+
+
+def every_option_listed(text):
+    """The problems of the general help: an option some command parses that it does not list
+    (--help and --version, the program's own, in its head), a command without its section,
+    its exit status or its example."""
+    head = text.split("\ncommands:\n", 1)[0]
+    problems = [f"{option} (parsed in {source}) is not listed"
+                for option, source in sorted(options_parsed().items())
+                if option not in option_lines(text) and option not in head]
+    sections = re.split(r"^  (?=[a-z])", text, flags=re.M)[1:]
+    named = {section.split()[0]: section for section in sections}
+    for command in ("info", "call", "demo", "log", "receipts", "check", "diff"):
+        section = named.get(command, "")
+        problems += [f"{command}: no {what}" for what, pattern in
+                     (("section", r"."), ("exit status", r"exit status: 0 .*; 1 .*; 2 "),
+                      ("example", rf"example: orvane-host {command} "))
+                     if not re.search(pattern, section, re.S)]
+        problems += [f"{command}: {problem}" for problem in own_options_listed(section)]
+    return problems
+
+
 NONE7 = ["empty"] * 7
 
 # A log larger than the memory the large group's cases may use, and a record that cannot be
@@ -769,6 +817,31 @@ CASES = {
             (["check", "--help"], r"check \[--strict\] \[--junit REPORT\] FILE\n"),
             (["log", "--help"], r"log \[--xml\] \[--last N \| --follow \[--from-end\]\] FILE\n"),
         ]
+    ] + [
+        ("--help lists every command, each option, exit status and example", ["--help"], 0,
+         every_option_listed, [r"^$"]),
+    ] + [
+        (f"{command} --help lists each option of its synopsis", [command, "--help"], 0,
+         own_options_listed, [r"^$"])
+        for command in ("info", "call", "demo", "log", "receipts", "check", "diff")
+    ] + [
+        ("a second word of a path with a space: quote it",
+         ["check", "{dir}/Логи", "кассы/kkt.log"], 2, "",
+         [r"^orvane-host: more than one file given: '.*Логи' and 'кассы/kkt.log'; a path"
+          r" with a space goes in quotes, whole: \".*Логи кассы/kkt.log\""]),
+        ("log: the same", ["log", "{dir}/Логи", "кассы/kkt.log"], 2, "",
+         [r"^orvane-host: more than one log file given: .*goes in quotes"]),
+        ("a file alone: its receipts, check's summary and exit status", ["{dir}/receipts.log"], 1,
+         [r"^record 2: CheckFiscalization\n  \| +КАССОВЫЙ ЧЕК\n",
+          r"\nrecord 4, Payments: 40.00 in all is short of the total 45.00 \(by 5.00\)\n",
+          r"\ndocuments read: 4, errors: 2, warnings: 0, records without a document: 2\n$"],
+         [r"^$"]),
+        ("a sound file alone exits 0", ["{dir}/sound.log"], 0,
+         [r"\ndocuments read: 3, errors: 0,"], [r"^$"]),
+        ("a file alone that holds no log exits 2", ["{dir}/not-a-log.txt"], 2, "",
+         [r"not-a-log.txt holds no log records\n$"]),
+        ("a word that is neither a command nor a file", ["{dir}/missing.log"], 2, "",
+         [r"^orvane-host: unknown command .*missing.log, nor a file of that name"]),
     ] + [
         ("--version", ["--version"], 0,
          "orvane-host 0.9a\n", [r"^$"]),
