@@ -5,6 +5,7 @@
 #include "host/commands/arguments.h"
 #include "host/commands/command_error.h"
 #include "host/commands/follow_loop.h"
+#include "host/commands/standard_stream.h"
 #include "host/logs/log_follow.h"
 #include "host/logs/log_stream.h"
 #include "host/receipts/receipt_json.h"
@@ -178,6 +179,7 @@ int ShowPage(const ReceiptsRequest& request, std::ostream& out, std::ostream& er
 
 int ShowReceipts(const ReceiptsRequest& request, Tally& tally, std::ostream& out,
                  std::ostream& err) {
+  if (request.json || request.html) WriteAsData(out);
   ReceiptPrinter printer(request);
   const DocumentSink print = [&](const CheckedDocument& checked, size_t record,
                                  std::string_view operation) {

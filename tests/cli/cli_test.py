@@ -168,6 +168,11 @@ RECEIPTS_FOUND = ('record 3, Cash: "1 234,50" is not a number; write 1234.50 (di
                   "record 4, Payments: 40.00 in all is short of the total 45.00 (by 5.00)\n")
 
 
+def data_bytes(text):
+    """The problems of data (JSON, HTML) as it must be on every system: LF line ends only."""
+    return ["a carriage return in it"] if "\r" in text else [] if text else ["no output"]
+
+
 def json_lines(text):
     """The problems of an output that should be one JSON object a line."""
     import json
@@ -818,6 +823,12 @@ CASES = {
             (["log", "--help"], r"log \[--xml\] \[--last N \| --follow \[--from-end\]\] FILE\n"),
         ]
     ] + [
+        (f"{' '.join(words[:-1])}: data, the same bytes on every system", words, code,
+         data_bytes, [], {}, {"as written": True})
+        for words, code in ((["receipts", "--json", "{dir}/receipts.log"], 0),
+                            (["receipts", "--html", "{dir}/receipts.log"], 0),
+                            (["diff", "--json", "{dir}/receipts.log", "{dir}/sound.log"], 1))
+    ] + [
         ("--help lists every command, each option, exit status and example", ["--help"], 0,
          every_option_listed, [r"^$"]),
     ] + [
@@ -849,9 +860,11 @@ CASES = {
 }
 
 
-def read_text(file):
+def read_text(file, as_written=False):
     file.seek(0)
-    return file.read().decode("utf-8", "replace").replace("\r\n", "\n")
+    text = file.read().decode("utf-8", "replace")
+    return text if as_written else text.replace("\r\n", "\n")
+
 
 
 def check(label, text, expected):
@@ -871,8 +884,9 @@ def memory_limit(mib):
 
 def run(command, library, folder, case):
     """A case may add an environment and options: "cwd", the folder to run in, "stdout", a
-    file to write the output to instead of the one the output is checked in, and "limit", the
-    MiB of address space the program may take."""
+    file to write the output to instead of the one the output is checked in, "limit", the
+    MiB of address space the program may take, and "as written", to check standard output
+    with its line ends as they are."""
     name, words, code, out_expected, err_expected, *extra = case
     environment_added, options = (extra + [{}, {}])[:2]
     fill = lambda text: (text.replace("{lib}", library).replace("{dir}", folder)
@@ -894,7 +908,7 @@ def run(command, library, folder, case):
                               cwd=fill(options["cwd"]) if "cwd" in options else None,
                               preexec_fn=(memory_limit(options["limit"]) if "limit" in options
                                           else None))
-        out, err = (read_text(file) for file in (out_file, err_file))
+        out, err = read_text(out_file, options.get("as written")), read_text(err_file)
     problems = [] if done.returncode == code else [f"exit code {done.returncode}, expected {code}"]
     problems += check("standard output", out, out_expected) + check("standard error", err, err_expected)
     if not problems:
