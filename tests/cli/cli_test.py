@@ -280,6 +280,28 @@ def json_shapes(text):
     return problems
 
 
+def portable_executable(machine):
+    """The headers of a PE library for a machine (0x14c x86, 0x8664 x86-64), and no more."""
+    import struct
+    dos = bytearray(64)
+    dos[0:2] = b"MZ"
+    struct.pack_into("<I", dos, 0x3C, len(dos))
+    return bytes(dos) + b"PE\0\0" + struct.pack("<H", machine) + bytes(512)
+
+
+def machine_of(program):
+    """The machine of a PE program."""
+    import struct
+    with open(program, "rb") as file:
+        head = file.read(4096)
+    return struct.unpack_from("<H", head, struct.unpack_from("<I", head, 0x3C)[0] + 4)[0]
+
+
+# The Windows builds run under an emulator; a PE header of the other width is a library that
+# their loader refuses as of the other width.
+WINDOWS = len(sys.argv) > 4
+OTHER_WIDTH = {0x8664: 0x14C, 0x14C: 0x8664}
+
 FIXTURES = {
     "hostile.log": HOSTILE_LOG,
     "sample.log": SAMPLE_LOG,
@@ -804,6 +826,12 @@ CASES = {
                       ["log", "--xml", "{dir}/xml.log"],
                       ["log", "--last", "1", "{dir}/sample.log"])
     ] + [
+        ("a library of the other width says so, its name in the system's message",
+         ["info", "{dir}/other-width.dll"], 1, [],
+         [r"^orvane-host: cannot load .*other-width.dll: LoadLibraryW failed, error 193: "
+          r"[^%\n]*other-width\.dll[^%\n]*\. It is a (32|64)-bit library, and this "
+          r"orvane-host is (64|32)-bit: run it with the \1-bit orvane-host"]),
+    ] * WINDOWS + [
         ("file that is not a library", ["call", "{dir}/not-a-library.dll", "GetVersion"], 1, [],
          [r"^orvane-host: cannot load .*not-a-library.dll: .*(ELF|too short|error 193: \S)"]),
         ("log that does not exist", ["log", "{dir}/missing.log"], 1, [], [r"^orvane-host: cannot read .*missing.log: .+\n$"]),
@@ -924,6 +952,8 @@ def run(command, library, folder, case):
 def main():
     group, host, library, emulator = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
     with tempfile.TemporaryDirectory(prefix="orvane-cli-Папка с логами-") as folder:
+        if WINDOWS:
+            FIXTURES["other-width.dll"] = portable_executable(OTHER_WIDTH[machine_of(host)])
         fixtures = dict(FIXTURES, **(large_fixtures() if group == "large" else {}),
                         **(RUN_FIXTURES if group == "diff" else {}))
         if group == "fifo":
