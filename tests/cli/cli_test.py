@@ -302,7 +302,11 @@ def machine_of(program):
 WINDOWS = len(sys.argv) > 4
 OTHER_WIDTH = {0x8664: 0x14C, 0x14C: 0x8664}
 
+# A folder deeper than Windows' old limit of 260 characters for a whole path.
+DEEP = "/".join(["папка журналов кассы " + str(n) for n in range(12)])
+
 FIXTURES = {
+    DEEP + "/kkt.log": RECEIPTS_LOG,
     "hostile.log": HOSTILE_LOG,
     "sample.log": SAMPLE_LOG,
     "xml.log": XML_LOG,
@@ -832,6 +836,11 @@ CASES = {
           r"[^%\n]*other-width\.dll[^%\n]*\. It is a (32|64)-bit library, and this "
           r"orvane-host is (64|32)-bit: run it with the \1-bit orvane-host"]),
     ] * WINDOWS + [
+        ("a log and a report past 260 characters, by a Windows path",
+         ["check", "{zdir}\\" + DEEP.replace("/", "\\") + "\\kkt.log", "--junit",
+          "{zdir}\\" + DEEP.replace("/", "\\") + "\\.\\report.xml"], 1,
+         [r"\ndocuments read: 4, errors: 2,"], [r"^$"]),
+    ] * WINDOWS + [
         ("file that is not a library", ["call", "{dir}/not-a-library.dll", "GetVersion"], 1, [],
          [r"^orvane-host: cannot load .*not-a-library.dll: .*(ELF|too short|error 193: \S)"]),
         ("log that does not exist", ["log", "{dir}/missing.log"], 1, [], [r"^orvane-host: cannot read .*missing.log: .+\n$"]),
@@ -918,6 +927,7 @@ def run(command, library, folder, case):
     name, words, code, out_expected, err_expected, *extra = case
     environment_added, options = (extra + [{}, {}])[:2]
     fill = lambda text: (text.replace("{lib}", library).replace("{dir}", folder)
+                         .replace("{zdir}", "Z:" + folder.replace("/", "\\"))
                          .replace("{libname}", os.path.basename(library))
                          .replace("{libdir}", os.path.dirname(os.path.abspath(library))))
     arguments = [fill(word) for word in words]
