@@ -161,7 +161,8 @@ std::wstring ScreenOf(DWORD process) {
 bool PressKey(DWORD process) {
   if (!AttachConsole(process)) return false;
   HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                             nullptr);
   INPUT_RECORD key[2] = {};
   for (INPUT_RECORD& event : key) {
     event.EventType = KEY_EVENT;
