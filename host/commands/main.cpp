@@ -34,6 +34,7 @@ constexpr char kUsageTail[] =
     "receipt has an error (check), the runs differ (diff), or the work failed (a library, a\n"
     "file, the component; log and receipts: a file that cannot be read); 2 a wrong command\n"
     "line, or (check, diff) a file that cannot be read. Each command above says its own.\n";
+
 // The tool and the component it ships with have one version.
 constexpr char kVersion[] = "orvane-host " ORVANE_COMPONENT_VERSION "\n";
 
