@@ -132,14 +132,17 @@ def run_linux_steps(steps, folder, environment):
     return results
 
 
-def follow_readme(archive, folder, emulator, environment, section):
+def follow_readme(archive, folder, emulator, environment, section, saved_as):
     """The steps of one part of the README (Russian or English), followed as written in a
     folder of their own, with the tester's log where they look for it (the Windows one in the
-    prefix's drive C:). Gives the number of steps that failed."""
+    prefix's drive C:). A zip is saved under the name given (a browser or a tester may rename
+    it), which names the folder "Extract All" makes. Gives the number of steps that failed."""
     windows = archive.endswith(".zip")
     os.mkdir(folder)
     if windows:
-        top = unpack(archive, folder)
+        saved = os.path.join(folder, saved_as or os.path.basename(archive))
+        shutil.copy(archive, saved)
+        top = unpack(saved, folder)
         log = os.path.join(environment["WINEPREFIX"], "drive_c", "Temp", "kkt.log")
     else:
         shutil.copy(archive, folder)
@@ -151,6 +154,8 @@ def follow_readme(archive, folder, emulator, environment, section):
     steps = readme_steps(section)
     if windows:  # a switch of the code page runs last, alone (run_windows_steps)
         steps = sorted(steps, key=lambda step: step.startswith("chcp "))
+    language = "In English" if "\nSteps (" in section else "По-русски"
+    print(f"README.txt, {language}: its steps in {top}")
     results = (run_windows_steps(steps, top, emulator, environment) if windows
                else run_linux_steps(steps, top, environment))
     failures = 0 if len(results) == len(steps) and steps else 1
@@ -186,9 +191,11 @@ def main():
             environment.update({key: os.environ[key] for key in ("WINEPREFIX", "HOME")
                                 if key in os.environ})
         sections = readme_sections(archive, os.path.join(folder, "README"))
-        for number, section in enumerate(sections):
+        # Once under its own name, once under a Cyrillic one.
+        names = (None, "Проверка чеков.zip")
+        for number, (section, saved_as) in enumerate(zip(sections, names)):
             failures += follow_readme(archive, os.path.join(folder, f"Загрузки {number}"),
-                                      emulator, environment, section)
+                                      emulator, environment, section, saved_as)
         top = unpack(archive, folder)
         program = os.path.join(top, "orvane-host.exe" if emulator else "orvane-host")
         if not emulator and not os.access(program, os.X_OK):
