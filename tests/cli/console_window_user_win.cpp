@@ -1,9 +1,9 @@
 // orvane_console_window_user: orvane-host in a real console window, as a tester on Windows
 // runs it. A GUI program, started detached (by itself, as the test's runner), first starts
-// orvane-host with the log alone in a console of the program's own, as Explorer starts it when
-// the log is dropped on it, and finds on its screen the receipts, check's summary and the
-// question for a key, which it then presses; the program must wait for it, and exit as check
-// does. Then it opens a console of its own, which on a display is a window, and there:
+// orvane-host in a console of the program's own, as Explorer starts it when it is
+// double-clicked (the help shows) and when the log is dropped on it (the receipts and check's
+// summary show), and finds on its screen what it shows and the question for a key, which it
+// then presses; the program must wait for it, and exit as check does. Then it opens a console of its own, which on a display is a window, and there:
 //   - writes lines through WriteStandard in two calls cut at every byte of the line, some
 //     cuts inside a character, and reads each line back whole from the console's screen;
 //   - runs orvane-host log and orvane-host receipts on the log it is given, whose path holds
@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "host/commands/command_line.h"
 
@@ -142,11 +143,21 @@ Outcome HoldForScreenshot(const std::wstring& ready, const std::wstring& done) {
   return kWell;
 }
 
-// What orvane-host shows in a console of its own before it closes: the slip, check's summary
-// and the question.
-constexpr const wchar_t* kShownAlone[] = {L"КАССОВЫЙ ЧЕК", L"КАССИР Иванова А. А.",
-                                          L"documents read: 1, errors: 0",
-                                          L"Press any key to close this window."};
+// orvane-host in a console of its own, as Explorer starts it: double-clicked, with no
+// argument, or with a log dropped on it. What its window shows before the question that
+// ends it (the last rows: the help's start may have scrolled away), and its exit code.
+struct AloneRun {
+  bool withLog;
+  std::vector<const wchar_t*> shown;
+  DWORD exitCode;
+  bool screenshot;
+};
+constexpr wchar_t kKeyQuestion[] = L"Press any key to close this window.";
+const AloneRun kAloneRuns[] = {
+    {false, {L"exit status, in short: 0 all is well", L"orvane-host: no command given"}, 2,
+     false},
+    {true, {L"КАССОВЫЙ ЧЕК", L"КАССИР Иванова А. А.", L"documents read: 1, errors: 0"}, 0, true},
+};
 constexpr DWORD kStartTime = 3000;
 
 // The screen of another process's console, read while attached to it; empty when it has none.
@@ -178,11 +189,12 @@ bool PressKey(DWORD process) {
   return pressed;
 }
 
-// orvane-host LOG in a console of its own. Attached to read its screen, this program shares
-// that console, so it attaches only once orvane-host has had time to see it alone there.
-Outcome AloneInItsConsole(const wchar_t* host, const wchar_t* log, const std::wstring& ready,
-                          const std::wstring& done) {
-  std::wstring command = L"\"" + std::wstring(host) + L"\" \"" + log + L"\"";
+// orvane-host in a console of its own. Attached to read its screen, this program shares that
+// console, so it attaches only once orvane-host has had time to see it alone there.
+Outcome AloneInItsConsole(const AloneRun& run, const wchar_t* host, const wchar_t* log,
+                          const std::wstring& ready, const std::wstring& done) {
+  std::wstring command = L"\"" + std::wstring(host) + L"\"";
+  if (run.withLog) command += L" \"" + std::wstring(log) + L"\"";
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
@@ -192,7 +204,7 @@ Outcome AloneInItsConsole(const wchar_t* host, const wchar_t* log, const std::ws
   }
   Sleep(kStartTime);
   std::wstring screen;
-  for (DWORD waited = 0; screen.find(kShownAlone[3]) == std::wstring::npos; waited += 200) {
+  for (DWORD waited = 0; screen.find(kKeyQuestion) == std::wstring::npos; waited += 200) {
     if (waited >= kHostTime || WaitForSingleObject(process.hProcess, 200) == WAIT_OBJECT_0) {
       TerminateProcess(process.hProcess, 1);
       CloseHandle(process.hThread);
@@ -202,14 +214,14 @@ Outcome AloneInItsConsole(const wchar_t* host, const wchar_t* log, const std::ws
     screen = ScreenOf(process.dwProcessId);
   }
   Outcome outcome = kWell;
-  for (const wchar_t* text : kShownAlone) {
+  for (const wchar_t* text : run.shown) {
     if (screen.find(text) == std::wstring::npos) outcome = kTextMissing;
   }
-  if (outcome == kWell) outcome = HoldForScreenshot(ready, done);
+  if (outcome == kWell && run.screenshot) outcome = HoldForScreenshot(ready, done);
   DWORD code = 1;
   if (!PressKey(process.dwProcessId) ||
       WaitForSingleObject(process.hProcess, kHostTime) != WAIT_OBJECT_0 ||
-      !GetExitCodeProcess(process.hProcess, &code) || code != 0) {
+      !GetExitCodeProcess(process.hProcess, &code) || code != run.exitCode) {
     TerminateProcess(process.hProcess, 1);
     if (outcome == kWell) outcome = kKeyIgnored;
   }
@@ -221,13 +233,15 @@ Outcome AloneInItsConsole(const wchar_t* host, const wchar_t* log, const std::ws
 Outcome InTheWindow(const wchar_t* host, const wchar_t* log, const wchar_t* ready,
                     const wchar_t* done) {
   if (GetConsoleWindow() || GetConsoleCP() != 0) return kHadAConsole;
-  // orvane-host may have seen this program in its console: then it would not wait. Once more.
-  Outcome alone = kNoQuestion;
-  for (int attempt = 0; attempt < 3 && alone == kNoQuestion; ++attempt) {
-    alone = AloneInItsConsole(host, log, std::wstring(ready) + L".own",
-                              std::wstring(done) + L".own");
+  for (const AloneRun& run : kAloneRuns) {
+    // orvane-host may have seen this program in its console: then it would not wait. Again.
+    Outcome alone = kNoQuestion;
+    for (int attempt = 0; attempt < 3 && alone == kNoQuestion; ++attempt) {
+      alone = AloneInItsConsole(run, host, log, std::wstring(ready) + L".own",
+                                std::wstring(done) + L".own");
+    }
+    if (alone != kWell) return alone;
   }
-  if (alone != kWell) return alone;
   if (!AllocConsole()) return kNoConsole;
   // Room for every row written here, so that none scrolls away before it is read back.
   HANDLE buffer = Screen();
