@@ -3,15 +3,16 @@
 // orvane-host in a console of the program's own, as Explorer starts it when it is
 // double-clicked (the help shows) and when the log is dropped on it (the receipts and check's
 // summary show), and finds on its screen what it shows and the question for a key, which it
-// then presses; the program must wait for it, and exit as check does. Then it opens a console of its own, which on a display is a window, and there:
+// then presses; the program must wait for it, and exit as it says (as check does, for the
+// log). Then it opens a console of its own, which on a display is a window, and there:
 //   - writes lines through WriteStandard in two calls cut at every byte of the line, some
 //     cuts inside a character, and reads each line back whole from the console's screen;
 //   - runs orvane-host log and orvane-host receipts on the log it is given, whose path holds
 //     Cyrillic letters and a space, and finds their Cyrillic on the screen;
 //   - finds the console's code pages as they were before;
 //   - then says it is ready (a file) and keeps the window until it may go (another file), so
-//     that the test's script can take its screenshot; orvane-host's own window waits so too,
-//     its files named READY.own and DONE.own.
+//     that the test's script can take its screenshot; orvane-host's own window with the log
+//     waits so too, its files named READY.own and DONE.own.
 // The detached program's exit code says what happened; the runner prints it and exits with
 // 0 when all went well.
 //
