@@ -107,13 +107,12 @@ def tool_readme(text, archive, kind, help_text):
     the ANSI code page)."""
     system = "windows" if kind == "zip" else "linux"
     pieces = README_PART.split(text)
-    kept = pieces[0] + "".join(body for part, body in zip(pieces[1::2], pieces[2::2])
+    text = pieces[0] + "".join(body for part, body in zip(pieces[1::2], pieces[2::2])
                                if part in (system, "end"))
     for name, value in (("{version}", version()), ("{archive}", archive),
-                        ("{folder}", archive[:-len("." + kind)]), ("{log}", README_LOG[kind]),
+                        ("{folder}", tool_folder(archive)), ("{log}", README_LOG[kind]),
                         ("{help}", help_text.rstrip("\n"))):
-        kept = kept.replace(name, value)
-    text = kept
+        text = text.replace(name, value)
     if kind == "zip":
         return b"\xef\xbb\xbf" + text.replace("\n", "\r\n").encode("utf-8")
     return text.encode("utf-8")
@@ -147,7 +146,7 @@ def tool(path, executable, readme, runner):
     if not match or match["version"] != version():
         raise SystemExit(f"package.py: {name} is not orvane-host-{version()}-SYSTEM.zip|tar.gz")
     kind = match["kind"]
-    folder = name[:-len("." + kind)]
+    folder = tool_folder(name)
     program = f"{folder}/{os.path.basename(executable)}"
     text = tool_readme(read(readme).decode("utf-8"), name, kind,
                        program_help(executable, runner))
