@@ -43,7 +43,7 @@ std::optional<CommandError> ParseRequest(const std::vector<std::string>& words,
     } else if (word.size() > 1 && word[0] == '-') {
       return usage("unknown option " + word + " for log");
     } else if (havePath) {
-      return usage("more than one log file given");
+      return usage(SecondPathRefused("log file", request.path, word));
     } else {
       request.path = word;
       havePath = true;
