@@ -282,7 +282,7 @@ void CheckCodes(const Position& position, size_t number, Findings& findings) {
     Add(findings, Rule::kKnownSubject, number, "CalculationSubject",
         Quoted(*position.subject) + " is not a subject this check knows (1 to 27, 30 to 33)");
   }
-  if (position.subject == kMarkedWithCode && !position.hasMarkingCode) {
+  if (position.subject == kMarkedWithCode && !position.markingCode) {
     Add(findings, Rule::kMarkedWithCode, number, "MarkingCode",
         "missing; subject 33 is goods marked with a code");
   }

@@ -142,7 +142,7 @@ void WritePosition(const Position& position, JsonWriter& json) {
   json.Member("paymentMethod", position.paymentMethod);
   json.Member("calculationSubject", position.subject);
   json.Key("markingCode");
-  json.Raw(position.hasMarkingCode ? "true" : "false");
+  json.Raw(position.markingCode ? "true" : "false");
   json.Member("calculationAgent", position.calculationAgent);
   WriteParty("agent", position.agent, json);
   WriteParty("vendor", position.vendor, json);

@@ -283,7 +283,7 @@ Piece UnitShown(const Position& position, SlipWriter& slip) {
 void AddPosition(const Position& position, size_t number, SlipWriter& slip) {
   slip.About(number, "Name MarkingCode");
   const std::string_view name = position.name ? std::string_view(*position.name) : "";
-  slip.Wrapped({position.hasMarkingCode ? Piece("[М] ") : Piece(""), slip.Printable(name)});
+  slip.Wrapped({position.markingCode ? Piece("[М] ") : Piece(""), slip.Printable(name)});
   slip.About(number, "Quantity PriceWithDiscount AmountWithDiscount");
   const Piece unit = UnitShown(position, slip);
   const Piece beforeUnit = unit.text.empty() ? Piece("") : Piece(" ");
