@@ -46,10 +46,28 @@ constexpr RuleRow kRules[] = {
     {Rule::kDiscountAmount, Severity::kWarning, "discount-amount"},
     {Rule::kRecordHeld, Severity::kError, "record-held"},
     {Rule::kLinesWithoutDocument, Severity::kWarning, "lines-without-document"},
+    // The parties, the goods and their marks: the tax service, the data operator or the
+    // marking system flags these later; no register refuses them.
+    {Rule::kInnForm, Severity::kWarning, "inn-form"},
+    {Rule::kInnCheckDigits, Severity::kWarning, "inn-check-digits"},
+    {Rule::kCustomerContact, Severity::kWarning, "customer-contact"},
+    {Rule::kAgentVendorInn, Severity::kWarning, "agent-vendor-inn"},
+    {Rule::kAgentVendorPhone, Severity::kWarning, "agent-vendor-phone"},
+    {Rule::kKnownAgentKind, Severity::kWarning, "known-agent-kind"},
+    {Rule::kMeasureGiven, Severity::kWarning, "measure-given"},
+    {Rule::kKnownMeasure, Severity::kWarning, "known-measure"},
+    {Rule::kMarkingBase64, Severity::kWarning, "marking-base64"},
+    {Rule::kMarkingGtin, Severity::kWarning, "marking-gtin"},
+    {Rule::kMarkingStructure, Severity::kWarning, "marking-structure"},
+    {Rule::kMarkedPiece, Severity::kWarning, "marked-piece"},
+    {Rule::kFractionalQuantity, Severity::kWarning, "fractional-quantity"},
+    {Rule::kCountryOfOrigin, Severity::kWarning, "country-of-origin"},
+    {Rule::kCustomsDeclaration, Severity::kWarning, "customs-declaration"},
+    {Rule::kExciseAmount, Severity::kWarning, "excise-amount"},
+    {Rule::kSimplifiedVatRate, Severity::kWarning, "simplified-vat-rate"},
+    {Rule::kTaxationSystemInForce, Severity::kWarning, "taxation-system-in-force"},
 };
 
-// A written value is quoted whole up to this many characters.
-constexpr size_t kMostQuotedCharacters = 40;
 constexpr std::string_view kOperationsExpected =
     "1 income, 2 return of income, 3 expense or 4 return of expense";
 constexpr std::string_view kTaxationSystemsExpected =
@@ -86,11 +104,15 @@ void CheckTaxationSystem(const Written& system, Findings& findings) {
   } else if (FindRow(kTaxationSystems, system) == nullptr) {
     Add(findings, Rule::kKnownTaxationSystem, 0, "TaxationSystem",
         Quoted(*system) + " is not " + std::string(kTaxationSystemsExpected));
+  } else if (*system == kAbolishedSystem) {
+    Add(findings, Rule::kTaxationSystemInForce, 0, "TaxationSystem",
+        "3 (imputed income) was abolished in 2021; the seller is now under another system "
+        "(1 or 2 simplified, 5 patent)");
   }
 }
 
 void CheckParameters(const Document& document, Findings& findings) {
-  CheckCashier(document, findings);
+  CheckParties(document, findings);
   if (FindRow(kOperations, document.operationType) == nullptr) {
     Add(findings, Rule::kKnownOperation, 0, "OperationType",
         (document.operationType ? Quoted(*document.operationType) + " is not"
@@ -111,14 +133,16 @@ std::string_view RootOf(DocumentKind kind) {
 
 }  // namespace
 
-std::string Shown(std::string_view written) {
+std::string Shown(std::string_view written, size_t most) {
   const size_t characters = CodePointCount(written);
-  if (characters <= kMostQuotedCharacters) return VisibleText(written);
-  return VisibleText(written.substr(0, CodePointOffset(written, kMostQuotedCharacters))) +
-         "… (" + std::to_string(characters) + " characters)";
+  if (characters <= most) return VisibleText(written);
+  return VisibleText(written.substr(0, CodePointOffset(written, most))) + "… (" +
+         std::to_string(characters) + " characters)";
 }
 
-std::string Quoted(std::string_view written) { return "\"" + Shown(written) + "\""; }
+std::string Quoted(std::string_view written, size_t most) {
+  return "\"" + Shown(written, most) + "\"";
+}
 
 bool IsBlank(std::string_view text) {
   if (StartsWithPrintable(text)) return false;
@@ -171,6 +195,7 @@ CheckedDocument CheckDocument(std::string_view text, std::optional<DocumentKind>
   CheckParameters(document, findings);
   if (checked.kind == DocumentKind::kCorrection) CheckCorrection(document.correction, findings);
   CheckPositions(document, checked.totals, findings);
+  CheckUnits(document, findings);
   CheckPayments(document.payments, checked.totals, findings);
   return checked;
 }

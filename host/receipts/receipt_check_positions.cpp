@@ -49,6 +49,23 @@ void CheckVatRate(const Position& position, size_t number, Findings& findings) {
   }
 }
 
+// VAT 5 % and 7 % exist only under the simplified systems; a missing or unknown system has a
+// finding of its own.
+void CheckSimplifiedRate(const Position& position, const Written& system, size_t number,
+                         Findings& findings) {
+  const VatRate* rate = FindRow(kVatRates, position.vatRate);
+  if (rate == nullptr || (rate->percent != 5 && rate->percent != 7) ||
+      FindRow(kTaxationSystems, system) == nullptr ||
+      std::find(std::begin(kSimplifiedSystems), std::end(kSimplifiedSystems), *system) !=
+          std::end(kSimplifiedSystems)) {
+    return;
+  }
+  Add(findings, Rule::kSimplifiedVatRate, number, "VATRate",
+      std::string(rate->spelling) + " is a rate of the simplified systems only (TaxationSystem 1 "
+      "or 2), and the receipt's TaxationSystem is " + *system + " (" +
+          std::string(FindRow(kTaxationSystems, system)->label) + ")");
+}
+
 void CheckCodes(const Position& position, size_t number, Findings& findings) {
   if (position.paymentMethod && FindRow(kPaymentMethods, position.paymentMethod) == nullptr) {
     Add(findings, Rule::kKnownPaymentMethod, number, "PaymentMethod",
@@ -62,8 +79,8 @@ void CheckCodes(const Position& position, size_t number, Findings& findings) {
 
 }  // namespace
 
-std::optional<int64_t> CheckPosition(const Position& position, size_t number,
-                                     Findings& findings) {
+std::optional<int64_t> CheckPosition(const Document& document, const Position& position,
+                                     size_t number, Findings& findings) {
   const std::pair<std::string_view, bool> required[] = {
       {"Name", position.name.has_value()},
       {"Quantity", position.quantity.written.has_value()},
@@ -100,9 +117,11 @@ std::optional<int64_t> CheckPosition(const Position& position, size_t number,
     CheckProduct(position, *quantity, *price, *amount, number, findings);
   }
   CheckVatRate(position, number, findings);
+  CheckSimplifiedRate(position, document.taxationSystem, number, findings);
   CheckVatAmount(position, amount, vatAmount, number, findings);
   CheckCodes(position, number, findings);
   CheckGoods(position, number, findings);
+  CheckAgent(document, position, number, findings);
   CheckLength(position.name, kMostNameCharacters, Rule::kNameLength, number, "Name", findings);
   return amount;
 }

@@ -65,7 +65,7 @@ void CheckPositions(const Document& document, Totals& totals, Findings& findings
   std::vector<std::optional<int64_t>> vat(std::size(kVatRates));
   for (size_t index = 0; index < document.positions.size(); ++index) {
     const Position& position = document.positions[index];
-    const std::optional<int64_t> amount = CheckPosition(position, index + 1, findings);
+    const std::optional<int64_t> amount = CheckPosition(document, position, index + 1, findings);
     allRead = allRead && amount;
     if (!amount || beyond) continue;
     beyond = total + *amount > kMostKopecks;

@@ -2,6 +2,10 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "host/receipts/receipt_check.h"
 
 namespace orvane::host::testing {
 
@@ -29,15 +33,30 @@ inline std::string Package(const std::string& parameters, const std::string& pos
          payments + "/>\n" + after + "</CheckPackage>";
 }
 
+// The package with these elements inside its Parameters, after those it holds already.
+inline std::string WithinParameters(std::string package, const std::string& elements) {
+  const std::string close = "</Parameters>";
+  if (const size_t end = package.find(close); end != std::string::npos) {
+    return package.insert(end, elements);
+  }
+  const std::string empty = "/>\n<Positions>";
+  package.replace(package.find(empty), empty.size(), ">" + elements + close + "\n<Positions>");
+  return package;
+}
+
 // The package as a correction receipt: CorrectionData of these attributes inside Parameters.
 inline std::string WithCorrection(std::string package,
                                   const std::string& data = "Type=\"0\" Number=\"12\" "
                                                             "Description=\"Не пробит чек\" "
                                                             "Date=\"2026-12-24T10:00:00\"") {
-  const std::string end = "/>\n<Positions>";
-  package.replace(package.find(end), end.size(),
-                  "><CorrectionData " + data + "/></Parameters>\n<Positions>");
-  return package;
+  return WithinParameters(std::move(package), "<CorrectionData " + data + "/>");
+}
+
+// The lines of a document's findings, as record 1 gives them.
+inline std::vector<std::string> Lines(const CheckedDocument& checked) {
+  std::vector<std::string> lines;
+  for (const Finding& finding : checked.findings) lines.push_back(FindingLine(1, finding));
+  return lines;
 }
 
 inline std::string Bread(const std::string& more = "") {
