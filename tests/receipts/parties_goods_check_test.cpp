@@ -17,8 +17,9 @@ using testing::kCashier;
 using testing::Lines;
 using testing::Package;
 
-// 01 04690257528523 21 ABC1234567890 GS 93 abcd, and the same with the GTIN's last digit 4.
-const std::string kMark = "MDEwNDY5MDI1NzUyODUyMzIxQUJDMTIzNDU2Nzg5MB05M2FiY2Q=";
+using testing::kMark;
+
+// The code of kMark with the GTIN's last digit 4.
 const std::string kMarkOffByADigit = "MDEwNDY5MDI1NzUyODUyNDIxQUJDMTIzNDU2Nzg5MB05M2FiY2Q=";
 
 // A pair of shoes sold with its code, by the piece.
@@ -224,6 +225,11 @@ TEST(PartiesGoodsCheck, EachRuleIsRaisedByItsFaultAndNotWithoutIt) {
     EXPECT_EQ(Lines(CheckDocument(c.sound, DocumentKind::kReceipt)), std::vector<std::string>{})
         << c.rule << ": " << c.sound;
   }
+}
+
+TEST(PartiesGoodsCheck, AMarkedAgentSaleWithItsBuyerRaisesNothing) {
+  EXPECT_EQ(Lines(CheckDocument(testing::MarkedAgentSale(), DocumentKind::kReceipt)),
+            std::vector<std::string>{});
 }
 
 // Kopecks as a document writes money.

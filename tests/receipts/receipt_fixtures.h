@@ -63,4 +63,29 @@ inline std::string Bread(const std::string& more = "") {
   return Fiscal("Хлеб ржаной", "1", "45", "45", "10", more);
 }
 
+// A marking code: 01 04690257528523 21 ABC1234567890, GS, 93 abcd.
+inline const std::string kMark = "MDEwNDY5MDI1NzUyODUyMzIxQUJDMTIzNDU2Nzg5MB05M2FiY2Q=";
+
+// A receipt of marked goods: shoes a commissioner sells for their supplier, imported, and a
+// tobacco pack with its excise; the buyer an organisation, the cashier with an ИНН.
+inline std::string MarkedAgentSale() {
+  return WithinParameters(
+      Package("CashierName=\"Иванова А. А.\" CashierINN=\"500100732259\" OperationType=\"1\""
+              " TaxationSystem=\"0\" CustomerEmail=\"buyer@example.ru\"",
+              "<FiscalString Name=\"Туфли женские\" Quantity=\"1\" PriceWithDiscount=\"4990\""
+              " AmountWithDiscount=\"4990\" VATRate=\"20\" VATAmount=\"831.67\""
+              " PaymentMethod=\"4\" CalculationSubject=\"33\" CalculationAgent=\"5\""
+              " MeasureOfQuantity=\"0\" MarkingCode=\"" + kMark + "\" CountryOfOrigin=\"156\""
+              " CustomsDeclaration=\"10702070/010120/0000001\">"
+              "<AgentData AgentOperation=\"Комиссия\"/><VendorData VendorINN=\"7707083893\""
+              " VendorName=\"ООО Обувь\" VendorPhone=\"+74951234567\"/></FiscalString>"
+              "<FiscalString Name=\"Сигареты\" Quantity=\"1\" PriceWithDiscount=\"210\""
+              " AmountWithDiscount=\"210\" VATRate=\"20\" VATAmount=\"35\" PaymentMethod=\"4\""
+              " CalculationSubject=\"31\" MeasureOfQuantity=\"0\""
+              " MarkingCode=\"MDQ2OTAyNTc1Mjg1MjNBQkNERUZHMTIzNGFiY2Q=\" CountryOfOrigin=\"643\""
+              " ExciseAmount=\"55.2\"/>",
+              "ElectronicPayment=\"5200\""),
+      "<CustomerDetail Info=\"ООО Ромашка\" INN=\"7707083893\"/>");
+}
+
 }  // namespace orvane::host::testing

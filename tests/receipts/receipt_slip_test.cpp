@@ -200,6 +200,53 @@ TEST(ReceiptSlip, AnAdvanceAndAFullPaymentDifferOnThePaymentMethodLine) {
                            {"АВАНС", "ПОЛНЫЙ РАСЧЕТ"}}));
 }
 
+// A marked agent's position: the mark decoded with its GS shown, the GTIN and serial read,
+// the agent's kind by name, the supplier's data; the buyer under the receipt's heading.
+TEST(ReceiptSlip, MarksPartiesAndOriginNarrow) {
+  EXPECT_EQ(Slip(testing::MarkedAgentSale(), DocumentKind::kReceipt, 32),
+            "          КАССОВЫЙ ЧЕК\n"
+            "             ПРИХОД\n"
+            "КАССИР Иванова А. А.\n"
+            "ИНН КАССИРА         500100732259\n"
+            "СНО                          ОСН\n"
+            "ПОКУПАТЕЛЬ           ООО Ромашка\n"
+            "ИНН ПОКУПАТЕЛЯ        7707083893\n"
+            "ЭЛ. АДР. ПОКУПАТЕЛЯ\n"
+            "                buyer@example.ru\n"
+            "--------------------------------\n"
+            "[М] Туфли женские\n"
+            "1 шт × 4990.00          =4990.00\n"
+            "ПОЛНЫЙ РАСЧЕТ\n"
+            "НДС 20%\n"
+            "КОД МАРКИРОВКИ\n"
+            "010469025752852321ABC1234567890\u241D\n"
+            "93abcd\n"
+            "GTIN              04690257528523\n"
+            "СЕРИЙНЫЙ НОМЕР     ABC1234567890\n"
+            "СТРАНА ПРОИСХОЖДЕНИЯ         156\n"
+            "НОМЕР ТАМОЖЕННОЙ ДЕКЛАРАЦИИ\n"
+            "         10702070/010120/0000001\n"
+            "ПРИЗНАК АГЕНТА       КОМИССИОНЕР\n"
+            "ОПЕРАЦИЯ АГЕНТА         Комиссия\n"
+            "ИНН ПОСТАВЩИКА        7707083893\n"
+            "ПОСТАВЩИК              ООО Обувь\n"
+            "ТЕЛ. ПОСТАВЩИКА     +74951234567\n"
+            "[М] Сигареты\n"
+            "1 шт × 210.00            =210.00\n"
+            "ПОЛНЫЙ РАСЧЕТ\n"
+            "НДС 20%\n"
+            "КОД МАРКИРОВКИ\n"
+            "   04690257528523ABCDEFG1234abcd\n"
+            "GTIN              04690257528523\n"
+            "СЕРИЙНЫЙ НОМЕР           ABCDEFG\n"
+            "СТРАНА ПРОИСХОЖДЕНИЯ         643\n"
+            "СУММА АКЦИЗА              =55.20\n"
+            "--------------------------------\n"
+            "ИТОГ                    =5200.00\n"
+            "БЕЗНАЛИЧНЫМИ            =5200.00\n"
+            "СУММА НДС 20%            =866.67\n");
+}
+
 TEST(ReceiptSlip, UnitMarkAgentAndSupplierNarrow) {
   const std::string document = Package(
       "CashierName=\"Иванова\" OperationType=\"1\" TaxationSystem=\"0\" AgentType=\"5\" "
@@ -224,11 +271,12 @@ TEST(ReceiptSlip, UnitMarkAgentAndSupplierNarrow) {
             "0.255 кг × 799.90        =203.97\n"
             "ПОЛНЫЙ РАСЧЕТ\n"
             "НДС 10%\n"
+            "КОД МАРКИРОВКИ               010\n"
             "Ткань\n"
             "2.5 пог. м × 100.00      =250.00\n"
             "ПОЛНЫЙ РАСЧЕТ\n"
             "БЕЗ НДС\n"
-            "ПРИЗНАК АГЕНТА                 5\n"
+            "ПРИЗНАК АГЕНТА       КОМИССИОНЕР\n"
             "ОПЕРАЦИЯ АГЕНТА         Комиссия\n"
             "ПОСТАВЩИК            ООО Ромашка\n"
             "ИНН ПОСТАВЩИКА        7701234567\n"
