@@ -13,6 +13,7 @@
 #include "host/receipts/decimal.h"
 #include "host/receipts/receipt.h"
 #include "host/receipts/receipt_check.h"
+#include "host/receipts/receipt_values.h"
 
 namespace orvane::host {
 
@@ -64,8 +65,9 @@ std::optional<int64_t> CheckNumber(const Number& number, const NumberKind& kind,
 // The amount against quantity × price.
 void CheckProduct(const Position& position, int64_t quantity, int64_t price, int64_t amount,
                   size_t number, Findings& findings);
-// VATAmount against the tax inside the amount at the position's rate.
-void CheckVatAmount(const Position& position, std::optional<int64_t> amount,
+// VATAmount against the tax inside the amount at the position's rate (its row of kVatRates,
+// null for none or an unknown one).
+void CheckVatAmount(const VatRate* rate, std::optional<int64_t> amount,
                     std::optional<int64_t> vatAmount, size_t number, Findings& findings);
 
 // The positions (receipt_check_positions.cpp): a position's own faults, among those of the

@@ -80,9 +80,8 @@ std::optional<int64_t> CheckNumber(const Number& number, const NumberKind& kind,
   return number.reading.value;
 }
 
-void CheckVatAmount(const Position& position, std::optional<int64_t> amount,
+void CheckVatAmount(const VatRate* rate, std::optional<int64_t> amount,
                     std::optional<int64_t> vatAmount, size_t number, Findings& findings) {
-  const VatRate* rate = FindRow(kVatRates, position.vatRate);
   if (rate == nullptr || rate->percent < 0 || !amount || !vatAmount) return;
   const std::optional<int64_t> expected = IncludedTax(*amount, rate->percent);
   if (!expected || *expected == *vatAmount) return;

@@ -36,9 +36,10 @@ bool IsKnownSubject(const std::string& subject) {
                      [code](const int* range) { return code >= range[0] && code <= range[1]; });
 }
 
-void CheckVatRate(const Position& position, size_t number, Findings& findings) {
+// The position's rate; `rate` is its row of kVatRates (null for none or an unknown one).
+void CheckVatRate(const Position& position, const VatRate* rate, size_t number,
+                  Findings& findings) {
   if (!position.vatRate) return;
-  const VatRate* rate = FindRow(kVatRates, position.vatRate);
   if (rate == nullptr) {
     Add(findings, Rule::kKnownVatRate, number, "VATRate",
         Quoted(*position.vatRate) + " is not a rate a register knows (" + RatesInForce() + ")");
@@ -51,9 +52,8 @@ void CheckVatRate(const Position& position, size_t number, Findings& findings) {
 
 // VAT 5 % and 7 % exist only under the simplified systems; a missing or unknown system has a
 // finding of its own.
-void CheckSimplifiedRate(const Position& position, const Written& system, size_t number,
+void CheckSimplifiedRate(const VatRate* rate, const Written& system, size_t number,
                          Findings& findings) {
-  const VatRate* rate = FindRow(kVatRates, position.vatRate);
   if (rate == nullptr || (rate->percent != 5 && rate->percent != 7) ||
       FindRow(kTaxationSystems, system) == nullptr ||
       std::find(std::begin(kSimplifiedSystems), std::end(kSimplifiedSystems), *system) !=
@@ -116,9 +116,10 @@ std::optional<int64_t> CheckPosition(const Document& document, const Position& p
   if (quantity > 0 && price && amount) {
     CheckProduct(position, *quantity, *price, *amount, number, findings);
   }
-  CheckVatRate(position, number, findings);
-  CheckSimplifiedRate(position, document.taxationSystem, number, findings);
-  CheckVatAmount(position, amount, vatAmount, number, findings);
+  const VatRate* rate = FindRow(kVatRates, position.vatRate);
+  CheckVatRate(position, rate, number, findings);
+  CheckSimplifiedRate(rate, document.taxationSystem, number, findings);
+  CheckVatAmount(rate, amount, vatAmount, number, findings);
   CheckCodes(position, number, findings);
   CheckGoods(position, number, findings);
   CheckAgent(document, position, number, findings);
