@@ -324,7 +324,7 @@ Piece UnitShown(const Position& position, SlipWriter& slip) {
 // A position: [М] marks goods with a marking code; the payment method tells an advance
 // from a sale.
 void AddPosition(const Position& position, size_t number, SlipWriter& slip) {
-  slip.About(number, "Name MarkingCode");
+  slip.About(number, "Name");
   const std::string_view name = position.name ? std::string_view(*position.name) : "";
   slip.Wrapped({position.markingCode ? Piece("[М] ") : Piece(""), slip.Printable(name)});
   slip.About(number, "Quantity MeasureOfQuantity PriceWithDiscount AmountWithDiscount");

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/receipts/receipt_values.h"
@@ -245,6 +247,44 @@ TEST(ReceiptSlip, MarksPartiesAndOriginNarrow) {
             "ИТОГ                    =5200.00\n"
             "БЕЗНАЛИЧНЫМИ            =5200.00\n"
             "СУММА НДС 20%            =866.67\n");
+}
+
+// Each finding about the parties and the goods is shown by the line that prints what it is
+// about, so that a page sets it there.
+TEST(ReceiptSlip, AFindingIsShownByTheLineOfItsAttribute) {
+  // What is written, and the fault written in its place.
+  const std::pair<std::string, std::string> faults[] = {
+      {"VendorINN=\"7707083893\"", "VendorINN=\"7707083894\""},
+      {testing::kMark, "MDEwNDY5MDI1NzUyODUyNDIxQUJDMTIzNDU2Nzg5MB05M2FiY2Q="},
+      {"CustomerEmail=\"buyer@example.ru\"", "CustomerPhone=\"8 (916) 123-45-67\""},
+      {"INN=\"7707083893\"/>", "INN=\"7707083894\"/>"},
+      {"CountryOfOrigin=\"643\"", "CountryOfOrigin=\"RUS\""},
+      {"ExciseAmount=\"55.2\"", "ExciseAmount=\"-55.2\""},
+  };
+  std::string document = testing::MarkedAgentSale();
+  for (const auto& [sound, faulty] : faults) {
+    document.replace(document.find(sound), sound.size(), faulty);
+  }
+  const CheckedDocument checked = CheckDocument(document, DocumentKind::kReceipt);
+  SlipText slip;
+  const std::vector<SlipLine>& lines = slip.Lay(checked, kSlipWidth);
+  std::vector<std::string> shownBy;
+  for (const Finding& finding : checked.findings) {
+    const auto line = std::find_if(lines.begin(), lines.end(),
+                                   [&](const SlipLine& l) { return l.Shows(finding); });
+    // the line's label, before the spaces that align its value
+    const std::string_view label =
+        line == lines.end() ? "no line" : line->text.substr(0, line->text.find("  "));
+    shownBy.push_back(finding.attribute + ": " + std::string(label));
+  }
+  EXPECT_EQ(shownBy, (std::vector<std::string>{
+                         "CustomerDetail.INN: ИНН ПОКУПАТЕЛЯ",
+                         "CustomerPhone: ТЕЛ. ПОКУПАТЕЛЯ",
+                         "MarkingCode: КОД МАРКИРОВКИ",
+                         "VendorData.VendorINN: ИНН ПОСТАВЩИКА",
+                         "CountryOfOrigin: СТРАНА ПРОИСХОЖДЕНИЯ",
+                         "ExciseAmount: СУММА АКЦИЗА",
+                     }));
 }
 
 TEST(ReceiptSlip, UnitMarkAgentAndSupplierNarrow) {
