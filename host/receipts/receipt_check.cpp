@@ -46,6 +46,7 @@ constexpr RuleRow kRules[] = {
     {Rule::kDiscountAmount, Severity::kWarning, "discount-amount"},
     {Rule::kRecordHeld, Severity::kError, "record-held"},
     {Rule::kLinesWithoutDocument, Severity::kWarning, "lines-without-document"},
+    {Rule::kRecordUnended, Severity::kWarning, "record-unended"},
     // The parties, the goods and their marks: the tax service, the data operator or the
     // marking system flags these later; no register refuses them.
     {Rule::kInnForm, Severity::kWarning, "inn-form"},
