@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "host/logs/visible_text.h"
 #include "host/receipts/decimal.h"
+#include "unicode/utf.h"
 
 namespace orvane::host {
 namespace {
@@ -23,11 +25,12 @@ int SextetOf(char c) {
   return -1;
 }
 
-std::string Character(char c) {
-  if (c == ' ') return "a space";
-  const auto byte = static_cast<unsigned char>(c);
-  if (byte < 0x20 || byte >= 0x7F) return "a byte " + std::to_string(byte);
-  return "\"" + std::string(1, c) + "\"";
+// The character that starts at `at`, as a finding may show it.
+std::string CharacterAt(std::string_view text, size_t at) {
+  if (text[at] == ' ') return "a space";
+  size_t end = at + 1;
+  while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+  return "\"" + VisibleText(text.substr(at, end - at)) + "\"";
 }
 
 // The bytes of standard Base64, its padding given or left out; empty and `problem` set when
@@ -46,7 +49,8 @@ std::string DecodeBase64(std::string_view text, std::string& problem) {
   for (size_t at = 0; at < data.size(); ++at) {
     const int sextet = SextetOf(data[at]);
     if (sextet < 0) {
-      problem = "it holds " + Character(data[at]) + " at character " + std::to_string(at + 1) +
+      problem = "it holds " + CharacterAt(data, at) + " at character " +
+                std::to_string(CodePointCount(data.substr(0, at)) + 1) +
                 ", which Base64 does not use";
       return {};
     }

@@ -150,6 +150,10 @@ TEST(PartiesGoodsCheck, EachRuleIsRaisedByItsFaultAndNotWithoutIt) {
        "record 1, position 1, MarkingCode: \"MDEwNDY5MDI1NzUyODUy*zIxQUJDMTIzNDU2Nzg5… (52 "
        "characters)\" does not decode as Base64: it holds \"*\" at character 21, which Base64 does "
        "not use [warning]"},
+      // a code written as it reads, not in Base64, a Cyrillic letter in it
+      {"marking-base64", Sale(Shoes("", "0104690257528523Код")), Sale(Shoes()),
+       "record 1, position 1, MarkingCode: \"0104690257528523Код\" does not decode as Base64: "
+       "it holds \"К\" at character 17, which Base64 does not use [warning]"},
       // the padding may be left out, but no length of Base64 leaves one character over
       {"marking-base64", Sale(Shoes("", kMark.substr(0, 49))), Sale(Shoes("", kMark.substr(0, 51))),
        "record 1, position 1, MarkingCode: \"MDEwNDY5MDI1NzUyODUyMzIxQUJDMTIzNDU2Nzg5… (49 "
