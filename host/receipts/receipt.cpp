@@ -108,7 +108,6 @@ void ReadMoneyReading(Number& amount) { ReadReading(amount, kMoneyDecimals, kMos
 
 // Into a position just added, where it stays: a position is large to move.
 void ReadPosition(const XmlPiece& piece, Position& position) {
-  Written markingCode;
   ReadFields(piece, {{"Name", &position.name},
                      {"Quantity", &position.quantity.written},
                      {"PriceWithDiscount", &position.price.written},
@@ -118,15 +117,27 @@ void ReadPosition(const XmlPiece& piece, Position& position) {
                      {"VATAmount", &position.vatAmount.written},
                      {"PaymentMethod", &position.paymentMethod},
                      {"CalculationSubject", &position.subject},
-                     {"MarkingCode", &markingCode},
+                     {"MarkingCode", &position.markingCode},
                      {"MeasureOfQuantity", &position.measure},
-                     {"CalculationAgent", &position.calculationAgent}});
-  position.hasMarkingCode = markingCode.has_value();
+                     {"CalculationAgent", &position.calculationAgent},
+                     {"CountryOfOrigin", &position.countryOfOrigin},
+                     {"CustomsDeclaration", &position.customsDeclaration},
+                     {"ExciseAmount", &position.excise.written}});
   ReadReading(position.quantity, kQuantityDecimals, kMostMillionths);
   ReadMoneyReading(position.price);
   ReadMoneyReading(position.amount);
   ReadMoneyReading(position.discount);
   ReadMoneyReading(position.vatAmount);
+  ReadMoneyReading(position.excise);
+}
+
+FractionalQuantity ReadFraction(const XmlPiece& piece) {
+  FractionalQuantity fraction;
+  ReadFields(piece, {{"Numerator", &fraction.numerator.written},
+                     {"Denominator", &fraction.denominator.written}});
+  ReadReading(fraction.numerator, 0, kMostMillionths);
+  ReadReading(fraction.denominator, 0, kMostMillionths);
+  return fraction;
 }
 
 Payments ReadPayments(const XmlPiece& piece) {
@@ -200,6 +211,31 @@ void ReadParties(const XmlPiece& piece, std::optional<PartyData>& agent,
   if (piece.name == "VendorData") vendor = ReadParty(piece);
 }
 
+// An element within a FiscalString, into the position.
+void ReadPositionElement(const XmlPiece& piece, Position& position) {
+  if (piece.name == "FractionalQuantity") {
+    position.fraction = ReadFraction(piece);
+  } else {
+    ReadParties(piece, position.agent, position.vendor);
+  }
+}
+
+// An element within Parameters, into the receipt.
+void ReadParameterElement(const XmlPiece& piece, Document& document) {
+  if (piece.name == "CorrectionData") {
+    CorrectionData correction;
+    ReadFields(piece, {{"Type", &correction.type},
+                       {"Number", &correction.number},
+                       {"Description", &correction.description},
+                       {"Date", &correction.date}});
+    document.correction = std::move(correction);
+  } else if (piece.name == "CustomerDetail") {
+    document.customer = ReadParty(piece);
+  } else {
+    ReadParties(piece, document.agent, document.vendor);
+  }
+}
+
 // The names of the root's child and grandchild being read, where the reading stands.
 struct Section {
   std::string_view child;
@@ -213,22 +249,13 @@ void ReadElement(const XmlPiece& piece, const Section& section, Document& docume
   } else if (piece.depth == 3 && section.child == "Positions" &&
              section.grandchild == "FiscalString") {
     // a start tag's FiscalString is the last position read
-    Position& position = document.positions.back();
-    ReadParties(piece, position.agent, position.vendor);
+    ReadPositionElement(piece, document.positions.back());
   } else if (piece.depth == 1 && piece.name == "Payments") {
     document.payments = ReadPayments(piece);
   } else if (piece.depth == 2 && section.child == "Positions") {
     ReadPrintedItem(piece, document);
-  } else if (piece.depth == 2 && section.child == "Parameters" &&
-             piece.name == "CorrectionData") {
-    CorrectionData correction;
-    ReadFields(piece, {{"Type", &correction.type},
-                       {"Number", &correction.number},
-                       {"Description", &correction.description},
-                       {"Date", &correction.date}});
-    document.correction = std::move(correction);
   } else if (piece.depth == 2 && section.child == "Parameters") {
-    ReadParties(piece, document.agent, document.vendor);
+    ReadParameterElement(piece, document);
   }
 }
 
@@ -286,5 +313,12 @@ DocumentReading ReadDocument(std::string_view text) {
 }
 
 Attributes ElementAttributes(const XmlPiece& piece) { return ReadAttributes(piece); }
+
+const std::string* PartyData::Find(std::string_view name) const {
+  for (const auto& [attribute, value] : attributes) {
+    if (attribute == name) return &value;
+  }
+  return nullptr;
+}
 
 }  // namespace orvane::host

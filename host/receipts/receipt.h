@@ -31,10 +31,18 @@ struct Number {
   }
 };
 
-// AgentData or VendorData: each attribute as written, in the document's order, so that a
-// slip shows what the application sent, names this reader does not know too.
+// AgentData, VendorData or CustomerDetail: each attribute as written, in the document's
+// order, so that a slip shows what the application sent, names this reader does not know too.
 struct PartyData {
   std::vector<std::pair<std::string, std::string>> attributes;
+  // The value of the attribute so named, or null when the element lacks it.
+  const std::string* Find(std::string_view name) const;
+};
+
+// FractionalQuantity: the part of a pack a marked position sells, Numerator of Denominator.
+struct FractionalQuantity {
+  Number numerator;    // whole numbers
+  Number denominator;
 };
 
 struct Position {
@@ -47,11 +55,15 @@ struct Position {
   Written vatRate;
   Written paymentMethod;
   Written subject;  // CalculationSubject
-  bool hasMarkingCode = false;
+  Written markingCode;       // MarkingCode: the code of the unit sold, in Base64
   Written measure;           // MeasureOfQuantity: the unit's code
   Written calculationAgent;  // CalculationAgent: the agent's kind for this position
+  Written countryOfOrigin;     // CountryOfOrigin: the country's numeric code
+  Written customsDeclaration;  // CustomsDeclaration: the declaration's number
+  Number excise;               // kopecks, ExciseAmount
   std::optional<PartyData> agent;   // AgentData
   std::optional<PartyData> vendor;  // VendorData
+  std::optional<FractionalQuantity> fraction;
 };
 
 // What Positions holds, in the order it prints: a fiscal string (by its index among the
@@ -86,6 +98,7 @@ struct Document {
   Written agentType;
   std::optional<PartyData> agent;   // AgentData of the receipt
   std::optional<PartyData> vendor;  // VendorData of the receipt
+  std::optional<PartyData> customer;  // CustomerDetail: the buyer, by name and ИНН
   std::optional<CorrectionData> correction;
   std::vector<Position> positions;
   std::vector<PrintedItem> items;

@@ -202,6 +202,34 @@ SPLIT_LOG = receipt_log(
         "</Positions>", '<TextString Text="Акция:\n' + "-" * 15 + "Скидка 10%" + "-" * 17
         + '\nдо пятницы"/>\n</Positions>')),
     ("Закрытие смены", None))
+# Shoes a commissioner sells with their marking code and supplier, to a buyer of its own; and
+# the same with the supplier's ИНН a digit off, the code's GTIN a digit off and the buyer's
+# phone as a user types it: warnings only, the code shown decoded.
+MARK = "MDEwNDY5MDI1NzUyODUyMzIxQUJDMTIzNDU2Nzg5MB05M2FiY2Q="
+MARKED_AGENT_SALE = (
+    '<?xml version="1.0" encoding="UTF-8"?>\n<CheckPackage>\n<Parameters'
+    ' CashierName="Иванова А. А." CashierINN="500100732259" OperationType="1" TaxationSystem="0"'
+    ' CustomerEmail="buyer@example.ru"><CustomerDetail Info="ООО Ромашка" INN="7707083893"/>'
+    '</Parameters>\n<Positions>\n<FiscalString Name="Туфли женские" Quantity="1"'
+    ' PriceWithDiscount="4990" AmountWithDiscount="4990" VATRate="20" PaymentMethod="4"'
+    f' CalculationSubject="33" CalculationAgent="5" MeasureOfQuantity="0" MarkingCode="{MARK}"'
+    ' CountryOfOrigin="156"><AgentData AgentOperation="Комиссия"/><VendorData'
+    ' VendorINN="7707083893" VendorName="ООО Обувь" VendorPhone="+74951234567"/></FiscalString>'
+    '\n</Positions>\n<Payments ElectronicPayment="4990"/>\n</CheckPackage>')
+MARKS_LOG = receipt_log(
+    (SALE, MARKED_AGENT_SALE),
+    (SALE, MARKED_AGENT_SALE.replace('VendorINN="7707083893"', 'VendorINN="7707083894"')
+     .replace(MARK, MARK.replace("MzIx", "NDIx"))
+     .replace('CustomerEmail="buyer@example.ru"', 'CustomerPhone="8 (916) 123-45-67"')))
+MARKS_FOUND = (
+    'record 2, CustomerPhone: "8 (916) 123-45-67" is neither a phone written + and digits nor an'
+    " e-mail name@domain: the receipt cannot be delivered; write +79161234567 [warning]\n"
+    'record 2, position 1, MarkingCode: decodes to "010469025752852421ABC1234567890\u241d93abcd",'
+    ' GTIN 04690257528524, serial "ABC1234567890"; the GTIN\'s check digit is 3 for the 13 digits'
+    " before it, not 4: the marking system knows no such goods [warning]\n"
+    "record 2, position 1, VendorData.VendorINN: 7707083894: the check digit is 3 for the nine"
+    " digits before it, not 4; one of the digits is wrong [warning]\n"
+    "documents read: 2, errors: 0, warnings: 3, records without a document: 0\n")
 CORRECTION = "Фискализация чека коррекции"
 BREAD = 'Name="Хлеб ржаной" Quantity="1" PriceWithDiscount="45" AmountWithDiscount="45"'
 # Faults a register refuses, each in a log of its own: check exits 1 naming the attribute.
@@ -355,6 +383,7 @@ FIXTURES = {
        for n, (_, title, document, _) in enumerate(REFUSED)},
     **{f"passed-{n}.log": receipt_log((SALE, document)) for n, (_, document, _) in enumerate(PASSED)},
     "receipt.xml": ("\ufeff" + package('Cash="100"')).encode("utf-8"),
+    "marks.log": MARKS_LOG,
 }
 
 # A run of ten sales and the same run as diff must take it: each number with trailing zeros
@@ -705,6 +734,17 @@ CASES = {
           r"documents read: 1, errors: 0, warnings: 1,"], []),
         ("--strict counts warnings as errors", ["check", "--strict", "{dir}/warned.log"], 1,
          [r"\[warning\]\ndocuments read: 1, errors: 0, warnings: 1,"], []),
+        ("check of a marked agent's sale: what the tax service and the marking system flag"
+         " later, as warnings", ["check", "{dir}/marks.log"], 0, MARKS_FOUND, []),
+        ("--json names each rule for scripts", ["receipts", "--json", "{dir}/marks.log"], 0,
+         [r'"mark":\{"code":"010469025752852321ABC1234567890\\u001d93abcd",'
+          r'"gtin":"04690257528523","serial":"ABC1234567890"\}',
+          r'"rule":"customer-contact".*"rule":"marking-gtin".*"rule":"inn-check-digits"'], []),
+        ("the slip of a marked agent's sale", ["receipts", "--width", "32", "{dir}/marks.log"], 0,
+         [r"\n  \| КОД МАРКИРОВКИ\n  \| 010469025752852321ABC1234567890\u241d\n  \| 93abcd\n"
+          r"  \| GTIN {14}04690257528523\n  \| СЕРИЙНЫЙ НОМЕР {5}ABC1234567890\n",
+          r"\n  \| ПРИЗНАК АГЕНТА {7}КОМИССИОНЕР\n  \| ОПЕРАЦИЯ АГЕНТА {9}Комиссия\n"
+          r"  \| ИНН ПОСТАВЩИКА {8}7707083893\n"], []),
         ("a record that is no XML is its error, the others are still checked",
          ["check", "{dir}/xml.log"], 1,
          [r"^record 1: the root is <Receipt>; a register expects <CheckPackage>\n"

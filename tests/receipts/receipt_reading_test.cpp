@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "receipt_fixtures.h"
 
@@ -56,7 +58,7 @@ TEST(ReceiptReading, EachAttributeIsReadIntoItsFieldInAnyOrderAmongOthers) {
     EXPECT_EQ(position.vatRate, "20") << example.name;
     EXPECT_EQ(position.paymentMethod, "4") << example.name;
     EXPECT_EQ(position.subject, "1") << example.name;
-    EXPECT_TRUE(position.hasMarkingCode) << example.name;
+    EXPECT_EQ(position.markingCode, "x") << example.name;
     EXPECT_EQ(position.measure, "11") << example.name;
     EXPECT_EQ(position.calculationAgent, "2") << example.name;
   }
@@ -73,10 +75,51 @@ TEST(ReceiptReading, ValuesReadAsAnApplicationReadsThemAndAbsentOnesAreNone) {
   ASSERT_EQ(document.positions.size(), 1u);
   EXPECT_EQ(document.positions[0].name, "a<b");
   EXPECT_EQ(document.positions[0].discount.written, std::nullopt);
-  EXPECT_FALSE(document.positions[0].hasMarkingCode);
+  EXPECT_EQ(document.positions[0].markingCode, std::nullopt);
   ASSERT_EQ(document.items.size(), 2u);
   EXPECT_EQ(document.items[1].text, "x\ny");
   EXPECT_EQ(document.payments.electronic.written, std::nullopt);
+}
+
+// The buyer, the agent's parties, the part of a pack and the goods' origin and excise: each
+// into its field, every attribute of a party in the order written, unknown ones too.
+TEST(ReceiptReading, PartiesAndGoodsAreReadWithAllTheirAttributes) {
+  const Document document = Read(
+      "<CheckPackage><Parameters CashierName=\"Иванова\" CashierINN=\"500100732259\">"
+      "<CustomerDetail Info=\"ООО &quot;Ромашка&quot;\" INN=\"7707083893\" Extra=\"e\"/>"
+      "</Parameters><Positions>"
+      "<FiscalString Name=\"Молоко\" Quantity=\"1\" MarkingCode=\"MDEw\""
+      " CountryOfOrigin=\"643\" CustomsDeclaration=\"10702070/010120/0000001\""
+      " ExciseAmount=\"1.5\" CalculationAgent=\"5\">"
+      "<AgentData AgentOperation=\"Комиссия\" AgentPhone=\"+79161234567\"/>"
+      "<VendorData VendorINN=\"7707083893\" VendorName=\"Поставщик\""
+      " VendorPhone=\"+74951234567\"/>"
+      "<FractionalQuantity Numerator=\"1\" Denominator=\"4\"/></FiscalString>"
+      "</Positions><Payments Cash=\"1\"/></CheckPackage>");
+  ASSERT_TRUE(document.customer.has_value());
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(document.customer->attributes,
+            (Pairs{{"Info", "ООО \"Ромашка\""}, {"INN", "7707083893"}, {"Extra", "e"}}));
+  ASSERT_NE(document.customer->Find("INN"), nullptr);
+  EXPECT_EQ(*document.customer->Find("INN"), "7707083893");
+  EXPECT_EQ(document.customer->Find("Address"), nullptr);
+  EXPECT_EQ(document.cashierInn, "500100732259");
+  ASSERT_EQ(document.positions.size(), 1u);
+  const Position& position = document.positions[0];
+  EXPECT_EQ(position.markingCode, "MDEw");
+  EXPECT_EQ(position.countryOfOrigin, "643");
+  EXPECT_EQ(position.customsDeclaration, "10702070/010120/0000001");
+  EXPECT_EQ(position.excise.value(), 150);
+  EXPECT_EQ(position.calculationAgent, "5");
+  ASSERT_TRUE(position.agent && position.vendor && position.fraction);
+  EXPECT_EQ(position.agent->attributes,
+            (Pairs{{"AgentOperation", "Комиссия"}, {"AgentPhone", "+79161234567"}}));
+  EXPECT_EQ(position.vendor->attributes, (Pairs{{"VendorINN", "7707083893"},
+                                                {"VendorName", "Поставщик"},
+                                                {"VendorPhone", "+74951234567"}}));
+  EXPECT_EQ(position.fraction->numerator.value(), 1);
+  EXPECT_EQ(position.fraction->denominator.value(), 4);
+  EXPECT_EQ(document.agent, std::nullopt);
 }
 
 // More positions than the lists start with room for: each stays whole, in its place.
