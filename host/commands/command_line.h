@@ -16,6 +16,9 @@ enum class StandardStream { kOutput, kError };
 // alone (a character that one call's end cuts goes out with the next call); a file or a pipe
 // gets the bytes.
 bool WriteStandard(StandardStream stream, const char* bytes, size_t size);
+// From here on a write to a pipe whose reader has gone fails, as a full disk does, rather than
+// end the process: a command that writes a report of its own finishes it all the same.
+void KeepRunningWhenOutputCloses();
 // The width of the terminal standard output goes to, in columns; 0 when it goes elsewhere.
 size_t TerminalColumns();
 

@@ -1,3 +1,4 @@
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -23,6 +24,8 @@ bool WriteStandard(StandardStream stream, const char* bytes, size_t size) {
   }
   return true;
 }
+
+void KeepRunningWhenOutputCloses() { signal(SIGPIPE, SIG_IGN); }
 
 size_t TerminalColumns() {
   winsize size{};

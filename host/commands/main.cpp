@@ -69,8 +69,8 @@ constexpr Command kCommands[] = {
     {"call", kCallUsage, 2, kAny, true, RunCall},
     {"demo", kDemoUsage, 1, 2, true, RunDemo},
     {"log", kLogUsage, 1, 5, false, RunLog},
-    {"receipts", kReceiptsUsage, 1, 5, false, RunReceipts},
-    {"check", kCheckUsage, 1, 4, false, RunCheck},
+    {"receipts", kReceiptsUsage, 1, kAny, false, RunReceipts},
+    {"check", kCheckUsage, 1, kAny, false, RunCheck},
     {"diff", kDiffUsage, 2, kAny, false, RunDiff},
 };
 

@@ -13,6 +13,9 @@ namespace orvane::host {
 // is "total unknown"; a document that was not read, or has the wrong root, says so, and so do
 // lines found under the header of an operation that carries no document.
 std::string DocumentTitle(const CheckedDocument& checked, size_t record);
+// The same without the record: "receipt, total 45.00", with `mark` after the kind when it is
+// not empty ("receipt 3fa2c1d0, total 45.00").
+std::string DocumentDescription(const CheckedDocument& checked, std::string_view mark);
 
 // The file name at the end of a path, as a report names the log.
 std::string_view FileName(std::string_view path);
