@@ -40,16 +40,9 @@ bool EndsWithIgnoringCase(const std::string& text, std::string_view end) {
          });
 }
 
-// FNV-1a of 64 bits: short, quick, and the same on every build.
-uint64_t Fingerprint(std::string_view text) {
-  uint64_t hash = 0xCBF29CE484222325;
-  for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3;
-  return hash;
-}
-
 CheckedDocument CheckedText(std::string_view text, std::optional<DocumentKind> expected) {
   CheckedDocument checked = CheckDocument(text, expected);
-  checked.fingerprint = Fingerprint(text);
+  checked.fingerprint = TextFingerprint(text);
   return checked;
 }
 
@@ -91,6 +84,13 @@ bool AllLinesEmpty(const LogRecord& record) {
 }
 
 }  // namespace
+
+// FNV-1a of 64 bits: short, quick, and the same on every build.
+uint64_t TextFingerprint(std::string_view text) {
+  uint64_t hash = 0xCBF29CE484222325;
+  for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3;
+  return hash;
+}
 
 std::optional<DocumentKind> DocumentKindOf(const LogRecord& record) {
   const DocumentOperation* operation = OperationOf(record.header);

@@ -28,6 +28,10 @@ struct DocumentCount {
   bool NoLog() const { return textOutsideRecords && documents + withoutDocument == 0; }
 };
 
+// A fingerprint of 64 bits of a text, the same on every build and from run to run, by which
+// a document is known again (CheckedDocument::fingerprint).
+uint64_t TextFingerprint(std::string_view text);
+
 // The kind of document the record's operation carries, or none for an operation that
 // carries none.
 std::optional<DocumentKind> DocumentKindOf(const LogRecord& record);

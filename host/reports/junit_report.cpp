@@ -1,9 +1,11 @@
 #include "host/reports/junit_report.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <limits>
 #include <vector>
 
+#include "host/receipts/receipt_records.h"
 #include "host/receipts/receipt_slip.h"
 #include "host/reports/document_title.h"
 #include "host/reports/markup.h"
@@ -63,6 +65,33 @@ std::string Property(std::string_view name, std::string_view value) {
 
 }  // namespace
 
+uint64_t NameCounts::Add(std::string_view name) {
+  const uint64_t key = std::max<uint64_t>(TextFingerprint(name), 1);
+  if (Insert(key)) return 1;
+  return ++repeated_.try_emplace(key, 1).first->second;
+}
+
+bool NameCounts::Insert(uint64_t key) {
+  if (4 * (used_ + 1) > 3 * slots_.size()) Grow();
+  const size_t mask = slots_.size() - 1;
+  size_t at = static_cast<size_t>(key) & mask;
+  for (; slots_[at] != 0; at = (at + 1) & mask) {
+    if (slots_[at] == key) return false;
+  }
+  slots_[at] = key;
+  ++used_;
+  return true;
+}
+
+void NameCounts::Grow() {
+  std::vector<uint64_t> old(std::max<size_t>(16, 2 * slots_.size()), 0);
+  old.swap(slots_);
+  used_ = 0;
+  for (const uint64_t key : old) {
+    if (key != 0) Insert(key);
+  }
+}
+
 JunitReport::JunitReport(std::ostream& out, std::string_view logPath, JunitOptions options)
     : out_(out), options_(std::move(options)), timestamp_(LocalTimestamp()),
       hostname_(MachineName()) {
@@ -102,7 +131,7 @@ std::string JunitReport::CaseName(const CheckedDocument& checked, std::string_vi
   const std::string mark =
       checked.fingerprint == 0 ? "" : Hexadecimal(checked.fingerprint, kFingerprintDigits);
   const std::string name = DocumentDescription(checked, mark);
-  const uint64_t alike = ++namesGiven_[std::string(operation) + '\n' + name];
+  const uint64_t alike = namesGiven_.Add(std::string(operation) + '\n' + name);
   return alike == 1 ? name : name + " #" + std::to_string(alike);
 }
 

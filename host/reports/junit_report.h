@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "host/receipts/receipt_check.h"
 #include "host/reports/report_file.h"
@@ -28,6 +29,23 @@ struct JunitOptions {
 
 // What a report of ours holds near its start, in this version and the ones before.
 constexpr std::string_view kJunitMark = "<testsuites name=\"orvane-host check\"";
+
+// How many times each name was given so far, in little memory: 64 bits for each name, and a
+// count only for the names given more than once, which are few.
+class NameCounts {
+ public:
+  // The times `name` has been given, this one included.
+  uint64_t Add(std::string_view name);
+
+ private:
+  // Whether the key was not there before.
+  bool Insert(uint64_t key);
+  void Grow();
+
+  std::vector<uint64_t> slots_;  // open addressing; 0 is an empty slot
+  size_t used_ = 0;
+  std::unordered_map<uint64_t, uint64_t> repeated_;
+};
 
 // The report on a stream that can seek back to its start.
 class JunitReport {
@@ -65,7 +83,7 @@ class JunitReport {
   size_t headerRoom_ = 0;
   Clock::time_point start_ = Clock::now();
   Clock::time_point lap_ = start_;
-  std::unordered_map<std::string, uint64_t> namesGiven_;
+  NameCounts namesGiven_;
 };
 
 // The report as a file, put in place whole once the log has been read.
