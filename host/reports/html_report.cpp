@@ -62,7 +62,8 @@ body{padding:.5em;font-size:14px}
 header{padding:.6em .8em}
 .l{flex-direction:column}
 .l>code{font-size:min(14px,calc((100vw - 1em - 3ch) / (%WIDTH% * .6)))}
-.l>span{margin:.1em 0 .4em 1ch}
+.l>span{margin:0;padding:.1em 1.5ch .3em;background:#fff;box-shadow:inset 4px 0 currentColor;
+font-size:.85em}
 }
 @media print{
 body{display:block;background:#fff;padding:0}

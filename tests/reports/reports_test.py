@@ -454,6 +454,10 @@ def check_page(text, failures, what):
     policy = page.elements[3][1].get("content", "")
     failures.check("default-src 'none'" in policy and "script-src" not in policy,
                    f"{what}: the policy allows more than styles: {policy}")
+    metas = {attributes.get("name"): attributes.get("content") for tag, attributes, _
+             in page.elements if tag == "meta"}
+    failures.check(metas.get("viewport") == "width=device-width, initial-scale=1",
+                   f"{what}: the page is not laid out for a phone's width")
     for tag, attributes, _ in page.elements:
         failures.check(tag in HTML_ELEMENTS, f"{what}: an element <{tag}>")
         for name, value in attributes.items():
@@ -463,14 +467,40 @@ def check_page(text, failures, what):
     return page
 
 
+def slips_of(page):
+    """Each section's slip lines, by its anchor."""
+    slips, current = {}, None
+    for tag, attributes, text in page.elements:
+        if tag == "section":
+            current = slips.setdefault(attributes["id"], [])
+        elif tag == "div" and current is not None:
+            current.append(attributes.get("class", "").split())
+        elif tag == "code" and current and isinstance(current[-1], list):
+            classes = current.pop()
+            if "top" not in classes and "end" not in classes:
+                current.append(text)
+    return slips
+
+
+def printed_slips(out):
+    """The slip lines `receipts` prints, by record anchor."""
+    slips = {}
+    for number, body in re.findall(r"^record (\d+): [^\n]*\n((?:  \|[^\n]*\n)*)", out, re.M):
+        slips[f"record-{number}"] = [line[4:] for line in body.split("\n") if line]
+    return slips
+
+
+def banner(page):
+    return [text for tag, attributes, text in page.elements if tag == "p" and
+            "banner" in attributes.get("class", "").split()]
+
+
 def group_html(command, folder, failures):
     out, _ = run(command, folder, ["receipts", "--html", "small.log"], 0)
     page = check_page(out, failures, "small.log")
     plain, _ = run(command, folder, ["receipts", "small.log"], 0)
-    slip = [line[4:] for line in plain.split("\n") if line.startswith("  | ")]
+    failures.check(slips_of(page) == printed_slips(plain), "the page's slips are not receipts' slips")
     lines = lines_of(page)
-    shown = [text for classes, text, _ in lines if "top" not in classes and "end" not in classes]
-    failures.check(shown == slip, "the page's slips are not receipts' slips")
     marked = [(text, beside) for classes, text, beside in lines if "error" in classes
               and "top" not in classes]
     failures.check(marked == [
@@ -479,26 +509,38 @@ def group_html(command, folder, failures):
         ("ИТОГ" + " " * 45 + "=45.00", [("error", "record 4, Payments: 40.00 in all is short "
                                                    "of the total 45.00 (by 5.00)")])],
         f"the marked lines {marked}")
+    # The documents with findings come first, then the sound ones, folded.
     tops = [(classes, beside) for classes, _, beside in lines if "top" in classes]
     failures.check([("error" in classes) for classes, _ in tops] ==
-                   [False, True, True, False, True], "the strips' tops are not marked so")
-    failures.check(tops[4][1] and tops[4][1][0][1].startswith("record 6: not XML"),
+                   [True, True, True, False, False], "the strips' tops are not marked so")
+    failures.check(tops[2][1] and tops[2][1][0][1].startswith("record 6: not XML"),
                    "the finding of the record that is no XML is not at its top")
     ids = [attributes["id"] for tag, attributes, _ in page.elements if tag == "section"]
-    failures.check(ids == ["record-2", "record-3", "record-4", "record-5", "record-6"],
+    failures.check(ids == ["record-3", "record-4", "record-6", "record-2", "record-5"],
                    f"anchors {ids}")
-    failures.check("documents: 5 · with an error: 3 · errors: 3 · warnings: 0 · records "
-                   "without a document: 2" in out, "the summary's counts")
+    fold = out.index("<details>")
+    failures.check(out.index('id="record-6"') < fold < out.index('id="record-2"') <
+                   out.index("</details>"), "the sound documents are not folded")
+    failures.check(banner(page) == ["FAIL · 5 documents, 3 receipts with an error, 0 with "
+                                    "warnings only"], f"the banner {banner(page)}")
+    failures.check("findings: 3 errors, 0 warnings · records without a document: 2" in out and
+                   "2 sound documents</summary>" in out and
+                   re.search(r"orvane-host \S+ · made \d{4}-\d\d-\d\dT[\d:]{8} · the log: 1,\d{3} "
+                             r"bytes", out), "the summary's counts and metadata")
     links = [(attributes["href"], text) for tag, attributes, text in page.elements if tag == "a"
              and text.strip().isdigit()]
     failures.check(links == [("#record-6", "6"), ("#record-3", "3"), ("#record-4", "4")],
                    f"the rule table's links {links}")
+    failures.check("<td>the payments cover the total <code>paid-in-full</code></td>" in out,
+                   "the rule is not named in words beside its slug")
 
     out, _ = run(command, folder, ["receipts", "--html", "--width", "32", "warned.log"], 0)
     warned = [line for line in lines_of(check_page(out, failures, "warned")) if "warning"
               in line[0]]
     failures.check([line[1] for line in warned] == ["", "КАССИР"],
                    f"the warned lines at width 32 {warned}")
+    failures.check(banner(Page(out)) == ["PASS · 1 document, 0 receipts with an error, 1 with "
+                                         "warnings only"], f"the warned banner {banner(Page(out))}")
 
     out, _ = run(command, folder, ["receipts", "--html", "placed.log"], 0)
     placed = [(classes[1:], text.split()[0], [finding.split(":")[0] for _, finding in beside])
@@ -509,15 +551,64 @@ def group_html(command, folder, failures):
         (["warning"], "НДС", ["record 1, position 1, VATRate"])], f"findings placed {placed}")
 
     out, _ = run(command, folder, ["receipts", "--html", "many.log"], 0)
-    rows = re.findall(r'<tr class="error"><td>position-complete</td><td>error</td><td>(\d+)</td>'
-                      r'<td>((?:<a href="#record-\d+">\d+</a> )*)(and \d+ more)?</td>', out)
+    rows = re.findall(r'<tr class="error"><td>[^<]*<code>position-complete</code></td><td>error'
+                      r'</td><td>(\d+)</td><td>((?:<a href="#record-\d+">\d+</a> )*)(and \d+ more)?'
+                      r'</td>', out)
     failures.check(len(rows) == 1 and rows[0][0] == "206" and rows[0][1].count("<a ") == 100
                    and rows[0][2] == "and 3 more", f"the rule's row on many receipts {rows}")
 
     for words in (["--html", "--json"], ["--html", "--follow"]):
         _, err = run(command, folder, ["receipts", *words, "small.log"], 2)
         failures.check("--html makes one page" in err, f"{words}: {err!r}")
-    run(command, folder, ["receipts", "--html", "missing.log"], 1)
+    # The page of a log that cannot be read says so at its top.
+    out, _ = run(command, folder, ["receipts", "--html", "missing.log"], 1)
+    failures.check(banner(check_page(out, failures, "missing"))[:1] ==
+                   ["LOG NOT READ · 0 documents, 0 receipts with an error, 0 with warnings only"],
+                   f"the page of a missing log {banner(Page(out))}")
+
+
+def group_html_files(command, folder, failures):
+    """receipts FILE --html PAGE: written as the JUnit report is, and a large log's page kept
+    light."""
+    page = os.path.join(folder, "page.html")
+    run(command, folder, ["receipts", "small.log", "--html", page], 0)
+    out, _ = run(command, folder, ["receipts", "--html", "small.log"], 0)
+    with open(page, encoding="utf-8") as file:
+        written = file.read()
+    made = re.compile(r" · made [^ ]+")
+    failures.check(made.sub("", written) == made.sub("", out),
+                   "the page's file is not the page receipts prints")
+    with open(os.path.join(folder, "small.log"), "rb") as file:
+        log = file.read()
+    _, err = run(command, folder, ["receipts", "page.html", "--html", "small.log"], 2)
+    failures.check("swapped" in err, f"a swapped page: {err!r}")
+    _, err = run(command, folder, ["receipts", "small.log", "--html", "small.log"], 2)
+    failures.check("it is the file the report is made of" in err, f"the log as its page: {err!r}")
+    with open(os.path.join(folder, "small.log"), "rb") as file:
+        failures.check(file.read() == log, "the log was replaced by its page")
+    # A log that cannot be read replaces the page before with one that says so.
+    run(command, folder, ["receipts", "missing.log", "--html", page], 1)
+    with open(page, encoding="utf-8") as file:
+        failures.check(banner(Page(file.read()))[:1] == [
+            "LOG NOT READ · 0 documents, 0 receipts with an error, 0 with warnings only"],
+            "a failed run left the page before")
+    failures.check(partial_files(folder) == [], "a partial file is left")
+
+    # Every document with a finding is drawn, and at most a thousand sound ones unless all
+    # are asked for.
+    sound, faulty = (SALE, package('Cash="45"')), (SALE, package('Cash="1 234,50"'))
+    with open(os.path.join(folder, "sound.log"), "wb") as file:
+        file.write(receipt_log(*[sound] * 1000, faulty, *[sound] * 3, faulty))
+    out, _ = run(command, folder, ["receipts", "sound.log", "--html"], 0)
+    sections = re.findall(r'<section id="record-(\d+)"', out)
+    failures.check(sections[:2] == ["1001", "1005"] and len(sections) == 1002 and
+                   "1,003 sound documents: the first 1,000 drawn, 3 left out" in out,
+                   f"the sound documents drawn: {len(sections)}, {sections[:3]}")
+    out, _ = run(command, folder, ["receipts", "sound.log", "--html", "--html-all"], 0)
+    failures.check(len(re.findall(r'<section id="record-', out)) == 1005 and "left out" not in out,
+                   "--html-all left documents out")
+    _, err = run(command, folder, ["receipts", "sound.log", "--html-all"], 2)
+    failures.check("--html-all goes with --html" in err, f"--html-all alone: {err!r}")
 
 
 def group_html_hostile(command, folder, failures):
@@ -532,6 +623,10 @@ def group_html_hostile(command, folder, failures):
     codes = [text for _, text, _ in lines_of(Page(out))]
     failures.check(SCRIPT in codes and "КАССИР " + ATTRIBUTE in codes,
                    "the hostile names are not slip text")
+    findings = [finding for _, _, beside in lines_of(Page(out)) for _, finding in beside]
+    failures.check(any(OVERRIDDEN_FINDING in finding for finding in findings) and
+                   any(code.endswith("=\ufffd40") for code in codes),
+                   "the override is not shown as a symbol in the page")
 
 
 def group_large(command, folder, failures):
@@ -546,6 +641,7 @@ def group_large(command, folder, failures):
     report = os.path.join(folder, "large.xml")
     run(command, folder, ["check", "--junit", report, "large.log"], 1, MEMORY_LIMIT_MIB,
         subprocess.DEVNULL)
+    valid(report)
     suite = None
     for _, element in ElementTree.iterparse(report):
         if element.tag == "testcase":
@@ -567,7 +663,8 @@ def group_large(command, folder, failures):
     suite = root.find("testsuite")
     error = suite.find("testcase/error")
     failures.check(counts(suite) == {"tests": "3", "failures": "1", "errors": "1", "skipped": "0"}
-                   and [case[1] for case in cases_of(suite)][1] == "record 2, receipt, not read"
+                   and [case[1] for case in cases_of(suite)][1] == "receipt, not read"
+                   and record_of(suite.findall("testcase")[1]) == "record 2"
                    and error is not None and error.get("type") == "record-held"
                    and error.get("message").startswith("record 2: too large to hold"),
                    f"the record too large {cases_of(suite)}")
@@ -575,10 +672,11 @@ def group_large(command, folder, failures):
     with open(os.path.join(folder, "large.html"), "wb") as page:
         run(command, folder, ["receipts", "--html", "large.log"], 0, MEMORY_LIMIT_MIB, page)
     with open(os.path.join(folder, "large.html"), "rb") as page:
-        page.seek(-8000, os.SEEK_END)
-        end = page.read().decode("utf-8", "replace")
-    failures.check(f"documents: {records} · with an error: {records // 2}" in end and
-                   end.endswith("</html>\n"), f"the large page ends {end[-300:]!r}")
+        text = page.read().decode("utf-8", "replace")
+    end = text[-8000:]
+    failures.check(f"FAIL · {records:,} documents, {records // 2:,} receipts with an error" in end
+                   and end.endswith("</html>\n") and f"{records // 2:,} sound documents: the "
+                   f"first 1,000 drawn" in text, f"the large page ends {end[-300:]!r}")
 
 
 def chromium(*arguments):
@@ -627,17 +725,18 @@ def group_browser(command, folder, failures, artifacts):
                    [code for classes, code in codes if "error" in classes],
                    "the faulty line is not marked in the built page")
 
-    # Printed, each of the 5 receipts takes a page of its own, and the summary one more.
+    # Printed, each of the 3 receipts with findings takes a page of its own, and the summary
+    # one more; the sound ones stay folded.
     printed = os.path.join(artifacts, "receipts-report.pdf")
     chromium("--no-pdf-header-footer", f"--print-to-pdf={printed}", url)
     with open(printed, "rb") as file:
         pages = len(re.findall(rb"/Type\s*/Page[^s]", file.read()))
-    failures.check(pages == 6, f"printed on {pages} pages, not 6")
+    failures.check(pages == 4, f"printed on {pages} pages, not 4")
 
 
 GROUPS = {
     "junit": [group_junit, group_junit_names, group_junit_files, group_junit_hostile],
-    "html": [group_html, group_html_hostile],
+    "html": [group_html, group_html_files, group_html_hostile],
     "large": [group_large],
     "browser": [group_browser],
 }
