@@ -60,8 +60,9 @@ span.warning{color:#8a5300}
 @media (max-width:700px){
 body{padding:.5em;font-size:14px}
 header{padding:.6em .8em}
+section{width:100%}
 .l{flex-direction:column}
-.l>code{font-size:min(14px,calc((100vw - 1em - 3ch) / (%WIDTH% * .6)))}
+.l>code{width:auto;font-size:min(14px,calc((100vw - 1em - 3ch) / (%WIDTH% * .6)))}
 .l>span{margin:0;padding:.1em 1.5ch .3em;background:#fff;box-shadow:inset 4px 0 currentColor;
 font-size:.85em}
 }

@@ -703,10 +703,13 @@ def group_browser(command, folder, failures, artifacts):
     junit(command, folder, "small.log", 1)
     shutil.copy(os.path.join(folder, "small.log.xml"), os.path.join(artifacts, "receipts.xml"))
     url = "file://" + os.path.abspath(page)
-    shot = os.path.join(artifacts, "receipts-report.png")
-    chromium("--window-size=1200,1250", f"--screenshot={shot}", url)
-    failures.check(os.path.getsize(shot) > 10000, "no screenshot")
-    print(f"screenshot of the report: {shot}")
+    # At a desktop's width and at a phone's, where each finding goes under its line.
+    for name, size in (("receipts-report.png", "1200,1250"),
+                       ("receipts-report-phone.png", "390,1500")):
+        shot = os.path.join(artifacts, name)
+        chromium(f"--window-size={size}", f"--screenshot={shot}", url)
+        failures.check(os.path.getsize(shot) > 10000, f"no screenshot {name}")
+        print(f"screenshot of the report: {shot}")
 
     # The page as the browser built it: the slips' text, the faulty line marked, and no
     # element or attribute made of a document's text.
@@ -734,11 +737,40 @@ def group_browser(command, folder, failures, artifacts):
     failures.check(pages == 4, f"printed on {pages} pages, not 4")
 
 
+def seconds_to_open(page):
+    """The time headless Chromium takes to start, open the page and draw its top."""
+    shot = page + ".png"
+    start = time.monotonic()
+    chromium("--window-size=1200,1250", f"--screenshot={shot}", "file://" + page)
+    seconds = time.monotonic() - start
+    if os.path.getsize(shot) < 1000:
+        raise AssertionError(f"no screenshot of {page}")
+    return seconds
+
+
+def group_browser_large(command, folder, failures):
+    """The page of 100,000 receipts, one in ten faulty, opens at once: it draws every faulty
+    one and the first thousand sound ones."""
+    block = receipt_log(*([(SALE, package('Cash="50"'))] * 9 + [(SALE, package('Cash="40"'))]))
+    with open(os.path.join(folder, "receipts.log"), "wb") as file:
+        file.write(block * 10_000)
+    page = os.path.join(folder, "receipts.html")
+    run(command, folder, ["receipts", "receipts.log", "--html", page], 0)
+    empty = os.path.join(folder, "empty.html")
+    with open(empty, "w") as file:
+        file.write("<!DOCTYPE html><title>empty</title>")
+    started = seconds_to_open(empty)  # the browser's own start
+    opened = seconds_to_open(page)
+    print(f"the page of 100,000 receipts ({os.path.getsize(page) / 1e6:.1f} MB) opened in "
+          f"{opened:.2f} s, an empty page in {started:.2f} s")
+    failures.check(opened - started < 3, f"the page took {opened - started:.2f} s to open")
+
+
 GROUPS = {
     "junit": [group_junit, group_junit_names, group_junit_files, group_junit_hostile],
     "html": [group_html, group_html_files, group_html_hostile],
     "large": [group_large],
-    "browser": [group_browser],
+    "browser": [group_browser, group_browser_large],
 }
 
 
@@ -754,7 +786,7 @@ def main():
         for test in GROUPS[group]:
             failures = Failures()
             try:
-                if group == "browser":
+                if test == group_browser:
                     test(command, folder, failures, artifacts)
                 else:
                     test(command, folder, failures)
