@@ -39,26 +39,33 @@ struct ReceiptsRequest {
   size_t width = kSlipWidth;
 };
 
-// The findings of the documents read so far.
+// The findings of the documents read so far. Each count has one name, which no other count
+// shares: a receipt with an error is a document, an error finding one line about it.
 struct Tally {
   DocumentCount count;
+  size_t withError = 0;  // documents with at least one error finding
   size_t errors = 0;
   size_t warnings = 0;
   bool documentFailed = false;  // a document has an error (or, strict, a warning)
 
   void Add(const CheckedDocument& checked, bool strict) {
     size_t documentErrors = 0;
+    size_t failing = 0;
     for (const Finding& finding : checked.findings) {
       const bool error = RowOf(finding.rule).severity == Severity::kError;
       ++(error ? errors : warnings);
-      documentErrors += error || strict;
+      documentErrors += error;
+      failing += error || strict;
     }
-    documentFailed = documentFailed || documentErrors > 0;
+    withError += documentErrors > 0;
+    documentFailed = documentFailed || failing > 0;
   }
 
   std::string Summary() const {
     return "documents read: " + std::to_string(count.documents) +
-           ", errors: " + std::to_string(errors) + ", warnings: " + std::to_string(warnings) +
+           ", receipts with an error: " + std::to_string(withError) +
+           ", error findings: " + std::to_string(errors) +
+           ", warning findings: " + std::to_string(warnings) +
            ", records without a document: " + std::to_string(count.withoutDocument);
   }
 };

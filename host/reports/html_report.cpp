@@ -159,7 +159,8 @@ std::optional<std::string> HtmlReport::Start() {
   const std::string title = "receipts of " + MarkupText(options_.logPath);
   out_ << "<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n<meta charset=\"utf-8\"/>\n"
        << "<meta http-equiv=\"Content-Security-Policy\" content=\"" << kPolicy << "\"/>\n"
-       << kPageMark << "\n<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n"
+       << kPageMark << "\n"
+       << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"/>\n"
        << "<meta name=\"referrer\" content=\"no-referrer\"/>\n"
        << "<title>" << title << "</title>\n<style>" << style << "</style>\n</head>\n<body>\n";
   return std::nullopt;

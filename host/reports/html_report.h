@@ -24,7 +24,8 @@
 namespace orvane::host {
 
 // What a page of ours holds near its start, by which an earlier page is known to replace.
-constexpr std::string_view kPageMark = "<meta name=\"generator\" content=\"orvane-host receipts\"/>";
+constexpr std::string_view kPageMark =
+    "<meta name=\"generator\" content=\"orvane-host receipts\"/>";
 // The sound documents a page draws unless told to draw them all.
 constexpr size_t kMostSoundDrawn = 1000;
 

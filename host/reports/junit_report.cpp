@@ -55,7 +55,7 @@ std::string Seconds(double seconds) {
 std::string Hexadecimal(uint64_t value, int digits) {
   constexpr char kDigits[] = "0123456789abcdef";
   std::string text(static_cast<size_t>(digits), '0');
-  for (int i = digits - 1; i >= 0; --i, value >>= 4) text[static_cast<size_t>(i)] = kDigits[value & 0xF];
+  for (size_t i = text.size(); i-- > 0; value >>= 4) text[i] = kDigits[value & 0xF];
   return text;
 }
 

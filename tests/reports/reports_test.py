@@ -274,7 +274,8 @@ def group_junit_names(command, folder, failures):
     failures.check("--suite needs a NAME" in err, f"--suite alone: {err!r}")
 
     # A log without documents is a suite of no test; --require-documents fails it.
-    for name, content in (("empty.log", b""), ("shift.log", receipt_log(("Открытие смены", None)))):
+    shift = receipt_log(("Открытие смены", None))
+    for name, content in (("empty.log", b""), ("shift.log", shift)):
         with open(os.path.join(folder, name), "wb") as file:
             file.write(content)
         root, _ = junit(command, folder, name, 0)
@@ -320,7 +321,8 @@ def group_junit_files(command, folder, failures):
     # A report name that is an option is refused, and no file of that name is made.
     _, err = run(command, folder, ["check", "--junit", "--strict", "warned.log"], 2)
     failures.check("--junit needs a REPORT file" in err and
-                   not os.path.exists(os.path.join(folder, "--strict")), f"--junit --strict: {err!r}")
+                   not os.path.exists(os.path.join(folder, "--strict")),
+                   f"--junit --strict: {err!r}")
     _, err = run(command, folder, ["check", "small.log", "--junit"], 2)
     failures.check("--junit needs a REPORT file" in err, f"--junit alone: {err!r}")
     # The log itself, a folder, a missing folder: exit 2 before anything is read.
@@ -499,7 +501,8 @@ def group_html(command, folder, failures):
     out, _ = run(command, folder, ["receipts", "--html", "small.log"], 0)
     page = check_page(out, failures, "small.log")
     plain, _ = run(command, folder, ["receipts", "small.log"], 0)
-    failures.check(slips_of(page) == printed_slips(plain), "the page's slips are not receipts' slips")
+    failures.check(slips_of(page) == printed_slips(plain),
+                   "the page's slips are not receipts' slips")
     lines = lines_of(page)
     marked = [(text, beside) for classes, text, beside in lines if "error" in classes
               and "top" not in classes]
