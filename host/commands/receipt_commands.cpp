@@ -146,6 +146,9 @@ std::optional<CommandError> ParseRequest(const std::vector<std::string>& words,
   if (request.follow && IsDocumentFile(request.path)) {
     return usage("--follow follows a log, not a document saved on its own");
   }
+  if (!request.suite.empty() && request.junit.empty()) {
+    return usage("--suite names the suite of a --junit report");
+  }
   if (request.suite.empty()) request.suite = request.path;
   return std::nullopt;
 }

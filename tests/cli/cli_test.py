@@ -767,8 +767,9 @@ CASES = {
             (["call", "{lib}", "GetVersion", "--help"], "call"),
             (["demo", "-h"], r"demo LIBRARY \[FOLDER\]\n"),
             (["receipts", "--help"],
-             r"receipts \[--follow\] \[--width N\] \[--json \| --html\] FILE\n"),
-            (["check", "--help"], r"check \[--strict\] \[--junit REPORT\] FILE\n"),
+             r"receipts \[--follow\] \[--width N\] \[--json \| --html \[PAGE\] \[--html-all\]\]\n"),
+            (["check", "--help"],
+             r"check \[--strict\] \[--require-documents\] \[--junit REPORT \[--suite NAME\]\]\n"),
             (["log", "--help"], r"log \[--xml\] \[--last N \| --follow \[--from-end\]\] FILE\n"),
         ]
     ] + [
