@@ -364,17 +364,19 @@ def group_junit_files(command, folder, failures):
         failures.check(codes == [1, 1] and tests in ("2060", "5"), f"two runs: {codes}, {tests}")
     failures.check(partial_files(folder) == [], "a partial file is left")
 
-    # Standard output closed early, or full: printing stops, the report is whole.
-    report = os.path.join(folder, "closed.xml")
-    early = subprocess.Popen(command + ["check", "big.log", "--junit", report], cwd=folder,
-                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    early.stdout.readline()
-    early.stdout.close()
-    code = early.wait(timeout=120)
-    valid(report)
-    failures.check(code == 1 and ElementTree.parse(report).getroot().get("tests") == "2060",
-                   f"output closed early: exit {code}")
+    # Standard output closed early, or full: printing stops, the report is whole. (Under
+    # Wine a closed pipe ends Wine's own process, which a Windows program cannot prevent;
+    # Windows itself fails the write.)
     if len(command) == 1:
+        report = os.path.join(folder, "closed.xml")
+        early = subprocess.Popen(command + ["check", "big.log", "--junit", report], cwd=folder,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        early.stdout.readline()
+        early.stdout.close()
+        code = early.wait(timeout=120)
+        valid(report)
+        failures.check(code == 1 and ElementTree.parse(report).getroot().get("tests") == "2060",
+                       f"output closed early: exit {code}")
         with open("/dev/full", "wb") as full:
             run(command, folder, ["check", "big.log", "--junit", report], 1, stdout=full)
         valid(report)
