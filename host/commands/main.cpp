@@ -15,6 +15,7 @@
 #include "host/commands/log_command.h"
 #include "host/commands/receipt_commands.h"
 #include "host/commands/standard_stream.h"
+#include "host/logs/log_stream.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
   StandardStreams streams;
   std::ostream& out = streams.out;
   std::ostream& err = streams.err;
+  SetLogNotes([&err](const std::string& note) { err << "orvane-host: " << note << "\n"; });
   if (words.size() < 2) return UsageError("no command given (try orvane-host --help)", err);
   const std::string& name = words[1];
   if (name == "--help" || name == "-h") return PrintText(kUsage, streams);

@@ -154,16 +154,14 @@ std::optional<CommandError> ParseRequest(const std::vector<std::string>& words,
 }
 
 // Reads the file named, a log or a document on its own, handing each document to the sink.
-// A file of text without a single record is no log: an error, as for `log`, lest a wrong
-// path pass a build.
+// A file without a single record of the component's is no log: an error, as for `log`, lest
+// a wrong path pass a build.
 std::optional<ReadError> ReadDocuments(const std::string& path, const DocumentSink& sink,
                                        DocumentCount& count) {
   if (IsDocumentFile(path)) return ReadDocumentFile(path, sink, count);
   StreamOptions options;
   options.passOverTooLarge = true;  // a record too large is its finding, then the next
-  if (auto error = ReadLogRecords(path, CheckedRecords(sink, count), options)) return error;
-  if (count.NoLog()) return ReadError{path + " holds no log records"};
-  return std::nullopt;
+  return ReadLogRecords(path, CheckedRecords(sink, count), options);
 }
 
 void PrintFindings(const CheckedDocument& checked, size_t record, std::ostream& out) {

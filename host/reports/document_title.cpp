@@ -28,6 +28,7 @@ std::string DocumentDescription(const CheckedDocument& checked, std::string_view
   std::string title(KindName(checked.kind));
   if (!mark.empty()) title.append(" ").append(mark);
   if (Unread(checked)) return title + ", not read";
+  if (HasFinding(checked, Rule::kRecordUnended)) return title + ", not yet whole";
   if (!checked.understood) return title + ", wrong root";
   if (checked.kind == DocumentKind::kText) return title;
   const std::optional<int64_t>& total = checked.totals.total;

@@ -35,6 +35,7 @@ std::string_view RuleWords(Rule rule) {
     case Rule::kCorrectionNumber: return "the correction's order has a number";
     case Rule::kDiscountAmount: return "a discount agrees with the amounts";
     case Rule::kRecordHeld: return "the record is small enough to hold";
+    case Rule::kRecordUnended: return "the log does not end inside a record";
     case Rule::kLinesWithoutDocument: return "every line of a document is under its header";
     default: return "";
   }

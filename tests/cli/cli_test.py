@@ -275,7 +275,33 @@ def json_shapes(text):
     return problems
 
 
+BOM = "\ufeff".encode("utf-8")
+# A faulty log saved anew as UTF-8, as an editor or a copy step does, with and without the
+# byte-order mark; the log in Windows-1251 behind one.
+SAVED_ANEW = {"receipts-utf8.log": RECEIPTS_LOG.decode("cp1251").encode("utf-8"),
+              "receipts-utf8-bom.log": BOM + RECEIPTS_LOG.decode("cp1251").encode("utf-8"),
+              "receipts-bom.log": BOM + RECEIPTS_LOG}
+SAVED_ANEW_NOTES = {
+    "receipts-utf8.log": r"is in UTF-8, which the component never writes: an editor or a copy"
+                         r" step saved the log anew; it is read as UTF-8\n$",
+    "receipts-utf8-bom.log": r"is in UTF-8 behind a byte-order mark, which the component never"
+                             r" writes: an editor or a copy step saved the log anew; it is read"
+                             r" as UTF-8\n$",
+    "receipts-bom.log": r"starts with a UTF-8 byte-order mark, which the component never writes:"
+                        r" an editor or a copy step saved the log anew; the mark is passed"
+                        r" over\n$"}
+# A sound receipt, then one the application is still writing: the log ends inside a line.
+SOUND_SALE = receipt_log((SALE, package('Cash="45"')))
+UNENDED_LOG = SOUND_SALE + SOUND_SALE[:SOUND_SALE.index(b"</CheckPackage>") + 7]
+UNENDED_FOUND = ("record 2: the log ends inside this record: it is incomplete, and may still be"
+                 " being written; its document is not checked (check the log again once the"
+                 " application has finished writing it) [warning]\n")
+
 FIXTURES = {
+    **SAVED_ANEW,
+    # Lines like headers, but not one the component writes.
+    "other-headers.log": receipt_log(("Фискализация", package('Cash="40"')), ("Other", None)),
+    "unended.log": UNENDED_LOG,
     "hostile.log": HOSTILE_LOG,
     "sample.log": SAMPLE_LOG,
     "xml.log": XML_LOG,
@@ -328,6 +354,7 @@ RUN_FIXTURES = {
     "run-written-otherwise.log": run_log(TEN, written_otherwise=True),
     "run-one-more.log": run_log(TEN[:5] + [1250] + TEN[5:]),
     "run-other-cashier.log": run_log(TEN, cashier="Петрова Б. Б."),
+    "run-utf8.log": BOM + run_log(TEN).decode("cp1251").encode("utf-8"),
     "expected-documents/0001.xml": sale(1).encode("utf-8"),
     "expected-documents/0002.xml": sale(2).encode("utf-8"),
     "expected-documents/notes.txt": b"not a document",
@@ -566,6 +593,32 @@ CASES = {
          RECEIPTS_FOUND
          + "documents read: 4, receipts with an error: 2, error findings: 2, warning findings: 0, records without a document: 2\n",
          []),
+    ] + [
+        (f"check of {name}: the log read as the component wrote it, said once",
+         ["check", "{dir}/" + name], 1,
+         RECEIPTS_FOUND
+         + "documents read: 4, receipts with an error: 2, error findings: 2, warning findings: 0, records without a document: 2\n",
+         [r"^orvane-host: \S.*" + re.escape(name) + " " + note])
+        for name, note in SAVED_ANEW_NOTES.items()
+    ] + [
+        ("check --junit of a UTF-8 copy", ["check", "--junit", "{dir}/utf8.xml",
+                                           "{dir}/receipts-utf8.log"], 1, [r"record 4, Payments"],
+         [r"^orvane-host: \S.*receipts-utf8.log is in UTF-8"]),
+        # Read from its last record, where no byte-order mark is.
+        ("log of a UTF-8 copy", ["log", "--last", "1", "{dir}/receipts-utf8-bom.log"], 0,
+         "record 1 from the end: ---------------Закрытие смены-----------------\nrecords: 1\n",
+         [r"receipts-utf8-bom.log is in UTF-8, "]),
+        ("check of a file with no record of the component's exits 2",
+         ["check", "{dir}/other-headers.log"], 2, [r"^record 1: 8 lines under the header of"],
+         [r"other-headers.log holds no log records\n$"]),
+        ("check of a log that ends inside a record: a warning, not a fault",
+         ["check", "{dir}/unended.log"], 0,
+         UNENDED_FOUND
+         + "documents read: 2, receipts with an error: 0, error findings: 0, warning findings: 1, records without a document: 0\n",
+         ""),
+        ("log of it says so above the record", ["log", "--xml", "{dir}/unended.log"], 0,
+         [r"\nrecord 2: -+Фискализация чека-+\n  ! the log ends inside this record: it is"
+          r" incomplete, and may still be being written\n  \| <\?xml version="], ""),
         ("check of sound receipts exits 0", ["check", "{dir}/sound.log"], 0,
          "documents read: 3, receipts with an error: 0, error findings: 0, warning findings: 0, records without a document: 0\n", []),
         ("a warning alone passes", ["check", "{dir}/warned.log"], 0,
@@ -661,6 +714,9 @@ CASES = {
     ],
     "diff": [
         ("a log with itself", ["diff", "{dir}/run.log", "{dir}/run.log"], 0, SAME_TEN, []),
+        ("a log with its copy saved anew as UTF-8",
+         ["diff", "{dir}/run.log", "{dir}/run-utf8.log"], 0, SAME_TEN,
+         [r"^orvane-host: \S.*run-utf8.log is in UTF-8 behind a byte-order mark"]),
         ("a log with a copy written otherwise",
          ["diff", "{dir}/run.log", "{dir}/run-written-otherwise.log"], 0, SAME_TEN, []),
         ("a receipt inserted in the middle is one added line",
