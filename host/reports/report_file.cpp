@@ -1,10 +1,12 @@
 #include "host/reports/report_file.h"
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <system_error>
+#include <thread>
 
 namespace orvane::host {
 namespace {
@@ -16,14 +18,29 @@ constexpr size_t kMarkWithin = 4096;
 // Names tried for the partial file before giving up: another run takes one only by chance.
 constexpr int kPartialNameTries = 100;
 
-// Whether the file is empty or holds the mark near its start.
-bool EmptyOrMarked(const fs::path& path, std::string_view mark) {
+// Another run may be putting its report in place at the same moment: on Windows a file that
+// is being replaced can be neither opened nor replaced for that moment, so it is tried again.
+constexpr int kBusyTries = 40;
+constexpr std::chrono::milliseconds kBusyPause{25};
+
+// Whether the file is empty or holds the mark near its start; none when it cannot be read.
+std::optional<bool> EmptyOrMarked(const fs::path& path, std::string_view mark) {
   std::ifstream file(path, std::ios::binary);
-  if (!file) return false;  // what cannot be read is not known to be a report
+  if (!file) return std::nullopt;
   std::string start(kMarkWithin, '\0');
   file.read(start.data(), static_cast<std::streamsize>(start.size()));
   start.resize(static_cast<size_t>(file.gcount()));
   return start.empty() || start.find(mark) != std::string::npos;
+}
+
+// The same, tried again while the file cannot be read; what never can is not known to be a
+// report.
+bool EmptyOrMarkedOnceReadable(const fs::path& path, std::string_view mark) {
+  for (int attempt = 1;; ++attempt) {
+    if (const std::optional<bool> marked = EmptyOrMarked(path, mark)) return *marked;
+    if (attempt == kBusyTries) return false;
+    std::this_thread::sleep_for(kBusyPause);
+  }
 }
 
 // "r.xml.5f3a09c1e2d4b687.part": beside the report, named after it.
@@ -120,7 +137,7 @@ std::optional<std::string> ReportFile::Refusal(const std::string& source) const 
   if (fs::equivalent(path, fs::u8path(source), error)) {
     return Problem("it is the file the report is made of");
   }
-  if (!EmptyOrMarked(path, kind_.mark)) {
+  if (!EmptyOrMarkedOnceReadable(path, kind_.mark)) {
     return Problem("it is a file but not a report of this command, so it is left as it is "
                    "(were FILE and " + std::string(kind_.option) + " swapped?)");
   }
@@ -145,13 +162,16 @@ std::optional<std::string> ReportFile::Commit(const std::string& source) {
     return refusal;
   }
   std::error_code error;
-  fs::rename(fs::u8path(partPath_), fs::u8path(path_), error);
-  if (error) {
-    Discard();
-    return Problem(error.message());
+  for (int attempt = 1; attempt <= kBusyTries; ++attempt) {
+    fs::rename(fs::u8path(partPath_), fs::u8path(path_), error);
+    if (!error) {
+      partPath_.clear();
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(kBusyPause);
   }
-  partPath_.clear();
-  return std::nullopt;
+  Discard();
+  return Problem(error.message());
 }
 
 }  // namespace orvane::host

@@ -358,10 +358,12 @@ def group_junit_files(command, folder, failures):
         runs = [subprocess.Popen(command + ["check", log, "--junit", report], cwd=folder,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
                 for log in ("big.log", "small.log")]
-        codes = [one.wait(timeout=120) for one in runs]
+        said = [one.communicate(timeout=120)[1].decode("utf-8", "replace") for one in runs]
+        codes = [one.returncode for one in runs]
         valid(report)
         tests = ElementTree.parse(report).getroot().get("tests")
-        failures.check(codes == [1, 1] and tests in ("2060", "5"), f"two runs: {codes}, {tests}")
+        failures.check(codes == [1, 1] and tests in ("2060", "5"),
+                       f"two runs: {codes}, {tests}, {said}")
     failures.check(partial_files(folder) == [], "a partial file is left")
 
     # Standard output closed early, or full: printing stops, the report is whole. (Under
