@@ -39,11 +39,6 @@ std::string DocumentTitle(const CheckedDocument& checked, size_t record) {
   return "record " + std::to_string(record) + ", " + DocumentDescription(checked, "");
 }
 
-std::string_view FileName(std::string_view path) {
-  const size_t slash = path.find_last_of("/\\");
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 bool Unread(const CheckedDocument& checked) {
   return !checked.reading.problem.empty() || HasFinding(checked, Rule::kRecordHeld);
 }

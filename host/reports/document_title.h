@@ -18,9 +18,6 @@ std::string DocumentTitle(const CheckedDocument& checked, size_t record);
 // not empty ("receipt 3fa2c1d0, total 45.00").
 std::string DocumentDescription(const CheckedDocument& checked, std::string_view mark);
 
-// The file name at the end of a path, as a report names the log.
-std::string_view FileName(std::string_view path);
-
 // Whether the document could not be read at all (not XML, or a record too large to hold):
 // a fault of the input rather than a finding about a receipt.
 bool Unread(const CheckedDocument& checked);

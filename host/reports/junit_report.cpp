@@ -1,7 +1,7 @@
 #include "host/reports/junit_report.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 #include <vector>
 
