@@ -56,7 +56,9 @@ std::string PartialName(const std::string& path, std::mt19937_64& random) {
 
 std::optional<std::string> CreatePartialFile(NewFile& file, const std::string& stem,
                                              std::string& path) {
-  std::mt19937_64 random(std::random_device{}());
+  // The clock joins the system's randomness, which some runtimes give the same each run.
+  const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+  std::mt19937_64 random(std::random_device{}() ^ static_cast<uint64_t>(now));
   for (int attempt = 0; attempt < kPartialNameTries; ++attempt) {
     const std::string name = PartialName(stem, random);
     std::string reason;
