@@ -24,6 +24,10 @@ struct DocumentCount {
   size_t withoutDocument = 0;  // records of operations that carry none
 };
 
+// A fingerprint of 64 bits of a text, the same on every build and from run to run, by which
+// a document is known again (CheckedDocument::fingerprint).
+uint64_t TextFingerprint(std::string_view text);
+
 // The kind of document the record's operation carries, or none for an operation that
 // carries none.
 std::optional<DocumentKind> DocumentKindOf(const LogRecord& record);
