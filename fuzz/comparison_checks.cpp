@@ -27,7 +27,7 @@ bool Shows(std::string_view line) { return VisibleText(line) == line; }
 
 // The problem of the differences of two documents, if any.
 std::string DifferenceProblem(const ComparedDocument& expected, const ComparedDocument& actual) {
-  const DocumentPair pair{1, expected.kind, "record 1", "record 2"};
+  const DocumentPair pair{expected.kind, 1, 1, "record 1", "record 2"};
   for (const Difference& difference : CompareDocuments(expected, actual)) {
     if (!Shows(DifferenceLine(pair, difference)))
       return "a difference line that does not show as it is";

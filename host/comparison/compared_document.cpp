@@ -1,6 +1,7 @@
 #include "host/comparison/compared_document.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 
 #include "host/logs/xml_reader.h"
@@ -21,13 +22,17 @@ struct NumberAttribute {
   std::string (*format)(int64_t);
 };
 
-// The attributes a register reads as numbers, read as the check reads them.
+// Every attribute a receipt gives as money or as a number, read by its value as the check
+// reads money and quantities: the one table of them.
 constexpr NumberAttribute kNumberAttributes[] = {
     {"FiscalString", "Quantity", kQuantityDecimals, kMostMillionths, FormatQuantity},
     {"FiscalString", "PriceWithDiscount", kMoneyDecimals, kMostKopecks, FormatMoney},
     {"FiscalString", "AmountWithDiscount", kMoneyDecimals, kMostKopecks, FormatMoney},
     {"FiscalString", "DiscountAmount", kMoneyDecimals, kMostKopecks, FormatMoney},
     {"FiscalString", "VATAmount", kMoneyDecimals, kMostKopecks, FormatMoney},
+    {"FiscalString", "ExciseAmount", kMoneyDecimals, kMostKopecks, FormatMoney},
+    {"FractionalQuantity", "Numerator", kQuantityDecimals, kMostMillionths, FormatQuantity},
+    {"FractionalQuantity", "Denominator", kQuantityDecimals, kMostMillionths, FormatQuantity},
     {"Payments", "Cash", kMoneyDecimals, kMostKopecks, FormatMoney},
     {"Payments", "ElectronicPayment", kMoneyDecimals, kMostKopecks, FormatMoney},
     {"Payments", "PrePayment", kMoneyDecimals, kMostKopecks, FormatMoney},
@@ -45,10 +50,6 @@ const NumberAttribute* NumberRow(std::string_view element, std::string_view attr
   return row == std::end(kNumberAttributes) ? nullptr : row;
 }
 
-bool Ignored(const IgnoredAttributes& ignored, std::string_view name) {
-  return std::find(ignored.begin(), ignored.end(), name) != ignored.end();
-}
-
 ComparedAttribute Compared(std::string_view element, std::string_view name, std::string value) {
   if (const NumberAttribute* row = NumberRow(element, name)) {
     const DecimalReading reading = ReadDecimal(value, row->decimals, row->most);
@@ -63,14 +64,16 @@ std::vector<ComparedAttribute> ComparedAttributes(const XmlPiece& piece,
                                                   const IgnoredAttributes& ignored) {
   std::vector<ComparedAttribute> attributes;
   for (auto& [name, value] : ElementAttributes(piece)) {
-    if (!Ignored(ignored, name)) attributes.push_back(Compared(piece.name, name, std::move(value)));
+    if (!ignored.Ignores(piece.name, name)) {
+      attributes.push_back(Compared(piece.name, name, std::move(value)));
+    }
   }
   if (piece.name == kPayments) {
     for (const NumberAttribute& row : kNumberAttributes) {
       const bool written =
           std::any_of(attributes.begin(), attributes.end(),
                       [&](const ComparedAttribute& a) { return a.name == row.attribute; });
-      if (row.element == kPayments && !written && !Ignored(ignored, row.attribute)) {
+      if (row.element == kPayments && !written && !ignored.Ignores(kPayments, row.attribute)) {
         attributes.push_back({std::string(row.attribute), row.format(0), true});
       }
     }
@@ -81,22 +84,52 @@ std::vector<ComparedAttribute> ComparedAttributes(const XmlPiece& piece,
   return attributes;
 }
 
-// FNV-1a over the parts, each closed by a mark that cannot occur in them, so that the parts'
+uint64_t Hashed(std::string_view text) { return std::hash<std::string_view>{}(text); }
+
+// One hash taken into another, so that their order counts.
+uint64_t Mixed(uint64_t into, uint64_t hash) {
+  into = (into ^ hash) * 0x9E3779B97F4A7C15ULL;
+  return into ^ (into >> 29);
+}
+
+// The parts hashed one after another, each with a mark of what it is, so that the parts'
 // borders count ("ab" + "c" is not "a" + "bc").
 class Hash {
  public:
   void Add(std::string_view part, char mark) {
-    for (char c : part) Byte(static_cast<unsigned char>(c));
-    Byte(static_cast<unsigned char>(mark));
+    value_ = Mixed(value_, Hashed(part) + static_cast<unsigned char>(mark));
   }
   uint32_t Folded() const { return static_cast<uint32_t>(value_ ^ (value_ >> 32)); }
 
  private:
-  void Byte(unsigned char byte) {
-    value_ ^= byte;
-    value_ *= 1099511628211ULL;
+  uint64_t value_ = 0xCBF29CE484222325ULL;
+};
+
+// The sketch of an element and all inside it: each value goes to the part that its element's
+// name and its attribute's choose, so that one kind of value changed everywhere (every
+// product renamed) changes one part.
+class Sketch {
+ public:
+  void Add(const ComparedElement& element) {
+    const uint64_t elementName = Hashed(element.name);
+    Into(elementName, elementName);
+    for (const ComparedAttribute& attribute : element.attributes) {
+      const uint64_t name = Mixed(elementName, Hashed(attribute.name));
+      Into(name, Mixed(name, Hashed(attribute.value)));
+    }
+    for (const ComparedElement& child : element.children) Add(child);
   }
-  uint64_t value_ = 14695981039346656037ULL;
+
+  void Write(uint8_t (&sketch)[kSketchParts]) const {
+    for (size_t part = 0; part < kSketchParts; ++part) {
+      sketch[part] = static_cast<uint8_t>((sums_[part] * 0x9E3779B97F4A7C15ULL) >> 56);
+    }
+  }
+
+ private:
+  void Into(uint64_t where, uint64_t value) { sums_[(where >> 32) % kSketchParts] += value; }
+
+  uint64_t sums_[kSketchParts] = {};
 };
 
 constexpr char kNameMark = '\0';
@@ -114,12 +147,6 @@ void AddElement(const ComparedElement& element, Hash& hash) {
   hash.Add({}, kEndMark);
 }
 
-const ComparedElement* ChildOf(const ComparedElement& element, std::string_view name) {
-  const auto child = std::find_if(element.children.begin(), element.children.end(),
-                                  [&](const ComparedElement& c) { return c.name == name; });
-  return child == element.children.end() ? nullptr : &*child;
-}
-
 // A kind of four in the top bits, a hash below.
 uint32_t WithKind(uint32_t kind, uint32_t hash) {
   constexpr uint32_t kHashBits = (uint32_t{1} << kKindShift) - 1;
@@ -130,25 +157,16 @@ uint32_t WithKind(DocumentKind kind, uint32_t hash) {
   return WithKind(static_cast<uint32_t>(kind), hash);
 }
 
-// The elements of Positions, each lined up only with its own kind.
+// The elements of Positions, each lined up only with its own kind (and the rest as one, which
+// pairs only by its name: see CompareItems).
 constexpr std::string_view kItemKinds[] = {"FiscalString", "TextString", "Barcode"};
 
-// What makes a receipt the same one when its sums change: its operation and the names of
-// its positions.
-uint32_t ShapeOf(const ComparedElement& root) {
-  Hash hash;
-  if (const ComparedElement* parameters = ChildOf(root, "Parameters")) {
-    if (const ComparedAttribute* operation = AttributeOf(*parameters, "OperationType")) {
-      hash.Add(operation->value, kValueMark);
-    }
-  }
-  if (const ComparedElement* positions = ChildOf(root, "Positions")) {
-    for (const ComparedElement& item : positions->children) {
-      const ComparedAttribute* name = AttributeOf(item, "Name");
-      if (item.name == "FiscalString" && name != nullptr) hash.Add(name->value, kValueMark);
-    }
-  }
-  return hash.Folded();
+Fingerprint FingerprintOf(uint32_t kind, const ComparedElement& element) {
+  Fingerprint fingerprint{WithKind(kind, ContentOf(element)), {}};
+  Sketch sketch;
+  sketch.Add(element);
+  sketch.Write(fingerprint.sketch);
+  return fingerprint;
 }
 
 // The tree of a document's elements, built from its pieces as they are read; past the
@@ -194,11 +212,46 @@ ComparedDocument AsText(ComparedDocument document, std::string_view text, std::s
   document.root = {};
   Hash hash;
   hash.Add(text, kEndMark);
-  document.fingerprint = {WithKind(document.kind, hash.Folded()), WithKind(document.kind, 0)};
+  // No values to share: such documents are all alike to one another.
+  document.fingerprint = {WithKind(document.kind, hash.Folded()), {}};
   return document;
 }
 
 }  // namespace
+
+IgnoredAttributes::IgnoredAttributes(std::initializer_list<std::string> names) {
+  for (const std::string& name : names) Add(name);
+}
+
+void IgnoredAttributes::Add(const std::string& name) {
+  const size_t slash = name.find('/');
+  if (slash == std::string::npos) {
+    entries_.push_back({name, {}, name});
+  } else {
+    entries_.push_back({name, name.substr(0, slash), name.substr(slash + 1)});
+  }
+  held_.push_back(false);
+}
+
+bool IgnoredAttributes::Ignores(std::string_view element, std::string_view attribute) const {
+  bool ignores = false;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const Entry& entry = entries_[i];
+    if (entry.attribute == attribute && (entry.element.empty() || entry.element == element)) {
+      ignores = true;
+      held_[i] = true;
+    }
+  }
+  return ignores;
+}
+
+std::vector<std::string> IgnoredAttributes::Unheld() const {
+  std::vector<std::string> unheld;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (!held_[i]) unheld.push_back(entries_[i].written);
+  }
+  return unheld;
+}
 
 uint32_t ContentOf(const ComparedElement& element) {
   Hash hash;
@@ -215,10 +268,7 @@ const ComparedAttribute* AttributeOf(const ComparedElement& element, std::string
 Fingerprint ItemFingerprint(const ComparedElement& item) {
   const auto kind = static_cast<uint32_t>(
       std::find(std::begin(kItemKinds), std::end(kItemKinds), item.name) - std::begin(kItemKinds));
-  Hash shape;
-  shape.Add(item.name, kNameMark);
-  if (const ComparedAttribute* name = AttributeOf(item, "Name")) shape.Add(name->value, kValueMark);
-  return {ContentOf(item), WithKind(kind, shape.Folded())};
+  return FingerprintOf(kind, item);
 }
 
 ComparedDocument ReadComparedDocument(std::string_view text, DocumentKind kind,
@@ -232,8 +282,7 @@ ComparedDocument ReadComparedDocument(std::string_view text, DocumentKind kind,
     return AsText(std::move(document), text,
                   "elements nested more than " + std::to_string(kDeepestElement) + " deep");
   }
-  document.fingerprint = {WithKind(kind, ContentOf(document.root)),
-                          WithKind(kind, ShapeOf(document.root))};
+  document.fingerprint = FingerprintOf(static_cast<uint32_t>(kind), document.root);
   return document;
 }
 

@@ -1,5 +1,7 @@
 #include "host/comparison/run_comparison.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -55,7 +57,7 @@ class Side {
 };
 
 bool operator==(const Fingerprint& a, const Fingerprint& b) {
-  return a.content == b.content && a.shape == b.shape;
+  return a.content == b.content && std::equal(std::begin(a.sketch), std::end(a.sketch), b.sketch);
 }
 
 // Two documents of one kind written alike are alike: nothing needs reading in them.
@@ -63,9 +65,19 @@ bool WrittenAlike(const SideDocument& a, const SideDocument& b) {
   return a.kind == b.kind && a.text == b.text;
 }
 
+// An --ignore that no document of either side holds: a name mistyped ignores nothing.
+std::optional<ReadError> UnheldIgnored(const IgnoredAttributes& ignored) {
+  const std::vector<std::string> unheld = ignored.Unheld();
+  if (unheld.empty()) return std::nullopt;
+  return ReadError{"--ignore " + unheld.front() +
+                   ": no document on either side holds such an attribute (an attribute's name,"
+                   " or Element/Attribute)"};
+}
+
 // The first reading: the documents both sides begin with alike are counted, the rest kept
 // as fingerprints.
-std::optional<ReadError> FirstReading(Side& expected, Side& actual, size_t& alike) {
+std::optional<ReadError> FirstReading(Side& expected, Side& actual,
+                                      const IgnoredAttributes& ignored, size_t& alike) {
   std::optional<SideDocument> e, a;
   bool parted = false;
   alike = 0;
@@ -73,6 +85,8 @@ std::optional<ReadError> FirstReading(Side& expected, Side& actual, size_t& alik
     if (auto error = expected.Next(e)) return error;
     if (auto error = actual.Next(a)) return error;
     if (!parted && e && a && WrittenAlike(*e, *a)) {
+      // Read only to learn which names to ignore the documents hold, while one is unheld.
+      if (!ignored.AllHeld()) expected.Compared(*e);
       ++alike;
       continue;
     }
@@ -88,7 +102,7 @@ std::optional<ReadError> FirstReading(Side& expected, Side& actual, size_t& alik
     if (eKey) expected.fingerprints().push_back(*eKey);
     if (aKey) actual.fingerprints().push_back(*aKey);
   } while (e || a);
-  return std::nullopt;
+  return UnheldIgnored(ignored);
 }
 
 // The second reading, in step with the lining up.
@@ -153,7 +167,8 @@ class Walk {
     if (expected_.numbered() <= alike_ && !(expected.fingerprint == actual.fingerprint)) {
       return expected_.Changed();
     }
-    const DocumentPair pair{expected_.numbered(), e_->kind, e_->place, a_->place};
+    const DocumentPair pair{e_->kind, expected_.numbered(), actual_.numbered(), e_->place,
+                            a_->place};
     const std::vector<Difference> differences = CompareDocuments(expected, actual);
     count_.changed += !differences.empty();
     for (const Difference& difference : differences) {
@@ -168,7 +183,8 @@ class Walk {
     ComparedDocument compared;
     if (auto error = Compared(side, document, compared)) return error;
     ++(added ? count_.added : count_.removed);
-    DocumentPair pair{side.numbered(), document.kind, {}, {}};
+    DocumentPair pair{document.kind, 0, 0, {}, {}};
+    (added ? pair.actualNumber : pair.expectedNumber) = side.numbered();
     (added ? pair.actual : pair.expected) = document.place;
     goOn = sink_(pair, {added ? Difference::Change::kAdded : Difference::Change::kRemoved,
                         {},
@@ -195,6 +211,44 @@ std::string ComparisonCount::Summary() const {
          ", removed: " + std::to_string(removed);
 }
 
+namespace {
+
+std::string Range(size_t first, size_t last) {
+  return "[" + std::to_string(first) + "," + std::to_string(last) + "]";
+}
+
+// "receipts 5 to 17004" (numbered as one side numbers its documents, of any kind).
+std::string Documents(size_t first, size_t last) {
+  if (first > last) return "none";
+  if (first == last) return "document " + std::to_string(first);
+  return "documents " + std::to_string(first) + " to " + std::to_string(last);
+}
+
+}  // namespace
+
+std::string ComparisonCount::SummaryJson() const {
+  std::string stretches;
+  for (const InOrderStretch& stretch : inOrder) {
+    stretches += std::string(stretches.empty() ? "" : ",") + "{\"expected\":" +
+                 Range(stretch.expectedFirst, stretch.expectedLast) +
+                 ",\"actual\":" + Range(stretch.actualFirst, stretch.actualLast) + "}";
+  }
+  return "{\"summary\":{\"compared\":" + std::to_string(compared) +
+         ",\"changed\":" + std::to_string(changed) + ",\"added\":" + std::to_string(added) +
+         ",\"removed\":" + std::to_string(removed) + ",\"in_order\":[" + stretches + "]}}";
+}
+
+std::vector<std::string> ComparisonCount::InOrderNotes() const {
+  std::vector<std::string> notes;
+  for (const InOrderStretch& stretch : inOrder) {
+    notes.push_back("EXPECTED " + Documents(stretch.expectedFirst, stretch.expectedLast) +
+                    " and ACTUAL " + Documents(stretch.actualFirst, stretch.actualLast) +
+                    " differ in too many places to be lined up by likeness: they are paired"
+                    " in order");
+  }
+  return notes;
+}
+
 std::optional<ReadError> CompareRuns(const ComparisonRequest& request, const DifferenceSink& sink,
                                      ComparisonCount& count) {
   Side expected("EXPECTED", request.expected, request.ignored);
@@ -202,11 +256,16 @@ std::optional<ReadError> CompareRuns(const ComparisonRequest& request, const Dif
   if (auto error = expected.Open()) return error;
   if (auto error = actual.Open()) return error;
   size_t alike = 0;
-  if (auto error = FirstReading(expected, actual, alike)) return error;
+  if (auto error = FirstReading(expected, actual, request.ignored, alike)) return error;
   std::vector<Step> steps{{Step::Kind::kPaired, alike}};
   const std::vector<Fingerprint>& e = expected.fingerprints();
   const std::vector<Fingerprint>& a = actual.fingerprints();
-  for (const Step& step : LineUp(e.data(), e.size(), a.data(), a.size())) steps.push_back(step);
+  LinedUp linedUp = LineUp(e.data(), e.size(), a.data(), a.size());
+  steps.insert(steps.end(), linedUp.steps.begin(), linedUp.steps.end());
+  for (const InOrder& stretch : linedUp.inOrder) {
+    count.inOrder.push_back({alike + stretch.expected + 1, alike + stretch.expectedEnd,
+                             alike + stretch.actual + 1, alike + stretch.actualEnd});
+  }
   if (auto error = expected.Open()) return error;
   if (auto error = actual.Open()) return error;
   Walk walk(expected, actual, alike, sink, count);
