@@ -7,6 +7,7 @@
 
 #include "host/logs/files.h"
 #include "host/logs/log_stream.h"
+#include "host/logs/xml_reader.h"
 #include "host/receipts/receipt_check.h"
 #include "host/receipts/receipt_records.h"
 #include "unicode/utf.h"
@@ -45,10 +46,14 @@ class LogSource : public DocumentSource {
   std::optional<ReadError> ReadOn() {
     file_.read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
     const auto got = static_cast<size_t>(file_.gcount());
-    if (got > 0) return Qualified(parser_.Feed(std::string_view(buffer_.data(), got)));
+    if (got > 0) {
+      endsALine_ = buffer_[got - 1] == '\n';
+      return Qualified(parser_.Feed(std::string_view(buffer_.data(), got)));
+    }
     if (file_.bad()) return CannotRead(path_, "read error");
     ended_ = true;
     if (auto error = Qualified(parser_.Finish(true))) return error;
+    if (cutShort_) return cutShort_;
     // Text without a single record is no log: a wrong path must not pass for an empty run.
     if (count_.NoLog()) return ReadError{path_ + " holds no log records"};
     return std::nullopt;
@@ -70,8 +75,20 @@ class LogSource : public DocumentSource {
       return true;
     }
     ++count_.documents;
-    ready_.push_back({"record " + std::to_string(number), *kind, DocumentText(record)});
+    std::string text = DocumentText(record);
+    if (ended_ && !endsALine_ && !ReadsWhole(text)) {
+      cutShort_ = ReadError{path_ + " ends inside record " + std::to_string(number) +
+                            ": its document is cut short"};
+      return false;
+    }
+    ready_.push_back({"record " + std::to_string(number), *kind, std::move(text)});
     return true;
+  }
+
+  // Whether a document reads as XML to its end: a log that stops in the middle of its last
+  // line (a run that was killed, a copy not yet whole) cuts the document short.
+  static bool ReadsWhole(std::string_view text) {
+    return ReadXml(text, [](const XmlPiece&) {}).empty();
   }
 
   std::string path_;
@@ -81,6 +98,8 @@ class LogSource : public DocumentSource {
   std::deque<SideDocument> ready_;
   DocumentCount count_;
   bool ended_ = false;
+  bool endsALine_ = true;  // the last bytes read end a line
+  std::optional<ReadError> cutShort_;
 };
 
 struct DocumentFile {
@@ -115,8 +134,37 @@ class FileSource : public DocumentSource {
   size_t next_ = 0;
 };
 
-// The .xml files of a folder in the order of their names' bytes, as `ls` lists them in the
-// C locale.
+// Whether name a comes before name b with the numbers in them read by value, so that 2.xml
+// comes before 10.xml, as a person numbers files; the rest by its bytes.
+bool NaturallyBefore(std::string_view a, std::string_view b) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (digit(a[i]) && digit(b[j])) {
+      size_t iEnd = i, jEnd = j;
+      while (iEnd < a.size() && digit(a[iEnd])) ++iEnd;
+      while (jEnd < b.size() && digit(b[jEnd])) ++jEnd;
+      // Leading zeros aside, the longer number is the larger.
+      size_t iStart = i, jStart = j;
+      while (iStart + 1 < iEnd && a[iStart] == '0') ++iStart;
+      while (jStart + 1 < jEnd && b[jStart] == '0') ++jStart;
+      const std::string_view x = a.substr(iStart, iEnd - iStart);
+      const std::string_view y = b.substr(jStart, jEnd - jStart);
+      if (x.size() != y.size()) return x.size() < y.size();
+      if (x != y) return x < y;
+      i = iEnd;
+      j = jEnd;
+    } else {
+      if (a[i] != b[j]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
+      ++i;
+      ++j;
+    }
+  }
+  if (a.size() - i != b.size() - j) return a.size() - i < b.size() - j;
+  return a < b;  // 01.xml and 1.xml: by the bytes, so that the order is total
+}
+
+// The .xml files of a folder in the natural order of their names.
 std::optional<ReadError> ListFolder(const std::string& path, std::vector<DocumentFile>& files) {
   std::error_code status;
   fs::directory_iterator entries(fs::u8path(path), status);
@@ -130,7 +178,9 @@ std::optional<ReadError> ListFolder(const std::string& path, std::vector<Documen
   if (status) return CannotRead(path, status.message());
   if (files.empty()) return ReadError{path + " holds no .xml documents"};
   std::sort(files.begin(), files.end(),
-            [](const DocumentFile& a, const DocumentFile& b) { return a.name < b.name; });
+            [](const DocumentFile& a, const DocumentFile& b) {
+              return NaturallyBefore(a.name, b.name);
+            });
   return std::nullopt;
 }
 

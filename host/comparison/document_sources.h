@@ -1,6 +1,7 @@
 // One side of a comparison, read a document at a time: the documents of a log's records, a
-// folder of .xml documents in the order of their names, or one .xml document. Each side is
-// read as the check reads it, and may be read again from its start.
+// folder of .xml documents in the natural order of their names (2.xml before 10.xml), or one
+// .xml document. Each side is read as the check reads it, and may be read again from its
+// start. A log that ends inside a record's document cannot be read whole: it is an error.
 #pragma once
 
 #include <fstream>

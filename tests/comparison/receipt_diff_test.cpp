@@ -159,6 +159,113 @@ std::vector<Record> TenSalesWithOneMore() {
   return sales;
 }
 
+// A sale of one bread and a barcode, as a correction receipt of this date.
+std::string CorrectedSale(const std::string& date, const std::string& barcodeType) {
+  return WithCorrection(
+      Package(kCashier, kBread + "<Barcode Type=\"" + barcodeType + "\" ValueBase64=\"MTIz\"/>",
+              "Cash=\"45\""),
+      "Type=\"0\" Date=\"" + date + "\"");
+}
+
+// Three sales of one product each, named as given.
+std::vector<Record> ThreeSales(const std::string& bread, const std::string& milk,
+                               const std::string& cheese) {
+  return {Sale(Package(kCashier, Fiscal(bread, "1", "45", "45", "10"), "Cash=\"45\"")),
+          Sale(Package(kCashier, Fiscal(milk, "2", "89.9", "179.8", "10"), "Cash=\"179.8\"")),
+          Sale(Package(kCashier, Fiscal(cheese, "1", "100", "100", "10"), "Cash=\"100\""))};
+}
+
+// The smallest pair of runs that shows each fault of a comparison: two receipts a register
+// prints differently that compared as the same, or a line a person could not act on.
+TEST_F(RunsCompared, EachFaultsSmallestPairIsTold) {
+  std::vector<Record> insertedAmongRenamed = ThreeSales("Хлеб", "Молоко", "Сыр");
+  insertedAmongRenamed.insert(
+      insertedAmongRenamed.begin() + 1,
+      Sale(Package(kCashier, Fiscal("Вода", "1", "30", "30", "20"), "Cash=\"30\"")));
+  struct Case {
+    const char* what;
+    std::vector<Record> expected, actual;
+    IgnoredAttributes ignored;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"unknown elements of other names are not one element changed",
+       {Sale(Package(kCashier, kBread + "<Foo Text=\"a\"/>", "Cash=\"45\""))},
+       {Sale(Package(kCashier, kBread + "<Bar Text=\"a\"/>", "Cash=\"45\""))},
+       {},
+       {"receipt 1 (record 1 on both sides), Foo 1 removed: Text=\"a\"",
+        "receipt 1 (record 1 on both sides), Bar 1 added: Text=\"a\"",
+        "receipts compared: 1, changed: 1, added: 0, removed: 0"}},
+      {"an excise and a fraction compare by their values",
+       {Sale(Package(kCashier,
+                     Fiscal("Вино", "1", "500", "500", "20", "ExciseAmount=\"5\"") +
+                         "<FractionalQuantity Numerator=\"1\" Denominator=\"2\"/>",
+                     "Cash=\"500\""))},
+       {Sale(Package(kCashier,
+                     Fiscal("Вино", "1", "500", "500", "20", "ExciseAmount=\"5.00\"") +
+                         "<FractionalQuantity Numerator=\"1.0\" Denominator=\"02\"/>",
+                     "Cash=\"500\""))},
+       {},
+       {"receipts compared: 1, changed: 0, added: 0, removed: 0"}},
+      {"an excise changed",
+       {Sale(Package(kCashier, Fiscal("Вино", "1", "500", "500", "20", "ExciseAmount=\"5\""),
+                     "Cash=\"500\""))},
+       {Sale(Package(kCashier, Fiscal("Вино", "1", "500", "500", "20", "ExciseAmount=\"6\""),
+                     "Cash=\"500\""))},
+       {},
+       {"receipt 1 (record 1 on both sides), position 1 \"Вино\", ExciseAmount: 5.00 → 6.00",
+        "receipts compared: 1, changed: 1, added: 0, removed: 0"}},
+      {"a receipt inserted where every product is renamed is one added",
+       ThreeSales("Хлеб ржаной", "Молоко 3,2%", "Сыр российский"),
+       insertedAmongRenamed,
+       {},
+       {"receipt 1 (record 1 on both sides), position 1 \"Хлеб ржаной\", Name: "
+        "\"Хлеб ржаной\" → \"Хлеб\"",
+        "ACTUAL receipt 2 (record 2) added: ПРИХОД, 1 position, ИТОГ 30.00",
+        "EXPECTED receipt 2 (record 2) and ACTUAL receipt 3 (record 3), position 1 "
+        "\"Молоко 3,2%\", Name: \"Молоко 3,2%\" → \"Молоко\"",
+        "EXPECTED receipt 3 (record 3) and ACTUAL receipt 4 (record 4), position 1 "
+        "\"Сыр российский\", Name: \"Сыр российский\" → \"Сыр\"",
+        "receipts compared: 3, changed: 3, added: 1, removed: 0"}},
+      {"an ignored date of a correction leaves a barcode's type compared",
+       {Correction(CorrectedSale("2026-12-24T10:00:00", "EAN13"))},
+       {Correction(CorrectedSale("2026-12-25T10:00:00", "QR"))},
+       {"CorrectionData/Date"},
+       {"receipt 1 (record 1 on both sides), barcode 1, Type: \"EAN13\" → \"QR\"",
+        "receipts compared: 1, changed: 1, added: 0, removed: 0"}},
+      {"a bare name is ignored wherever it stands",
+       {Correction(CorrectedSale("2026-12-24T10:00:00", "EAN13"))},
+       {Correction(CorrectedSale("2026-12-24T10:00:00", "QR"))},
+       {"Type"},
+       {"receipts compared: 1, changed: 0, added: 0, removed: 0"}},
+      {"a name to ignore that no document holds",
+       {Sale(kSale)},
+       {Sale(kSale)},
+       {"cashiername", "Parameters.CashierName"},
+       {"error: --ignore cashiername: no document on either side holds such an attribute (an "
+        "attribute's name, or Element/Attribute)",
+        "receipts compared: 0, changed: 0, added: 0, removed: 0"}},
+      {"a no-break space and a Latin letter by their code points",
+       {Sale(Package(kCashier, Fiscal("Хлеб ржаной", "1", "45", "45", "10"), "Cash=\"45\""))},
+       {Sale(Package(kCashier, Fiscal("Хлеб\u00A0ржаной", "1", "45", "45", "10"), "Cash=\"45\"")),
+        Sale(Package(kCashier, Fiscal("Xлеб ржаной", "1", "45", "45", "10"), "Cash=\"45\""))},
+       {},
+       {"receipt 1 (record 1 on both sides), position 1 \"Хлеб ржаной\", Name: "
+        "\"Хлеб ржаной\" → \"Хлеб\u00A0ржаной\" (character 5: U+0020 → U+00A0)",
+        "ACTUAL receipt 2 (record 2) added: ПРИХОД, 1 position, ИТОГ 45.00",
+        "receipts compared: 1, changed: 1, added: 1, removed: 0"}},
+      {"a quote inside a value",
+       {Sale(Package(kCashier, kBread + "<TextString Text=\"a&quot;b\"/>", "Cash=\"45\""))},
+       {Sale(Package(kCashier, kBread + "<TextString Text=\"a\"/>", "Cash=\"45\""))},
+       {},
+       {"receipt 1 (record 1 on both sides), text line 1, Text: \"a\\\"b\" → \"a\"",
+        "receipts compared: 1, changed: 1, added: 0, removed: 0"}},
+  };
+  for (const Case& test : cases) {
+    EXPECT_EQ(Lines(test.expected, test.actual, test.ignored), test.lines) << test.what;
+  }
+}
+
 TEST_F(RunsCompared, PairsGiveTheirExactLines) {
   struct Case {
     const char* what;
@@ -296,10 +403,49 @@ TEST_F(RunsCompared, AChangedReceiptBesideAnAddedOneStaysPaired) {
                                 "receipts compared: 2, changed: 1, added: 1, removed: 0"}));
 }
 
+// The differences of two documents saved on their own.
+std::vector<std::string> FileLines(const std::string& expected, const std::string& actual) {
+  std::vector<std::string> lines;
+  ComparisonCount count;
+  const auto error = CompareRuns(
+      {expected, actual, {}},
+      [&lines](const DocumentPair& pair, const Difference& difference) {
+        lines.push_back(DifferenceLine(pair, difference));
+        return true;
+      },
+      count);
+  if (error) lines.push_back("error: " + error->message);
+  return lines;
+}
+
+// A C1 control character (U+0097) in a document that is not XML, which a log in
+// Windows-1251 cannot carry but a document saved on its own can.
+TEST_F(RunsCompared, ADocumentsControlCharacterIsShownAsTheOtherViewsShowIt) {
+  EXPECT_EQ(FileLines(Write("expected.xml", kSale),
+                      Write("actual.xml", "<CheckPackage><Parameters></Param\u0097>")),
+            (std::vector<std::string>{
+                "receipt 1 (EXPECTED expected.xml, ACTUAL actual.xml), document: ПРИХОД, "
+                "1 position, ИТОГ 45.00 → not XML (</Param\uFFFD> closes <Parameters> at line 1, "
+                "column 27)"}));
+}
+
+// A folder's documents in the order a person numbers them: 2.xml before 10.xml.
+TEST_F(RunsCompared, AFoldersNumbersGoByTheirValue) {
+  const std::vector<Record> sales = TenSales();
+  fs::create_directories(folder_ / "run");
+  for (size_t i = 0; i < sales.size(); ++i) {
+    Write("run/" + std::to_string(i + 1) + ".xml", sales[i].document);
+  }
+  EXPECT_EQ(FileLines((folder_ / "run").u8string(), Write("run.log", LogOf(sales))),
+            std::vector<std::string>());
+}
+
 TEST_F(RunsCompared, ASideThatCannotBeReadIsNamed) {
   const std::string log = Write("run.log", LogOf({Sale(kSale)}));
   const std::string missing = (folder_ / "missing.log").u8string();
   const std::string noLog = Write("notes.log", "just some text\r\n");
+  const std::string whole = LogOf({Sale(kSale), Sale(kSale)});
+  const std::string cut = Write("cut.log", whole.substr(0, whole.size() - 20));
   struct Case {
     std::string expected, actual, message;
   };
@@ -308,6 +454,7 @@ TEST_F(RunsCompared, ASideThatCannotBeReadIsNamed) {
       {log, missing, "ACTUAL: cannot read " + missing + ": "},
       {log, noLog, "ACTUAL: " + noLog + " holds no log records"},
       {folder_.u8string(), log, "EXPECTED: " + folder_.u8string() + " holds no .xml documents"},
+      {log, cut, "ACTUAL: " + cut + " ends inside record 2: its document is cut short"},
   };
   for (const Case& test : cases) {
     ComparisonCount count;
