@@ -15,16 +15,20 @@ namespace orvane::host {
 // The parts of a fingerprint's sketch: the attributes are spread over them by their names.
 constexpr size_t kSketchParts = 8;
 
-// What is kept of each document between reading it and comparing it: 12 bytes.
+// What is kept of each document between reading it and comparing it: 16 bytes.
 struct Fingerprint {
-  uint32_t content;  // of everything compared; equal documents have equal contents
+  // Of everything compared; equal documents have equal contents. Two documents of equal
+  // contents and sketches are taken as the same without being read again.
+  uint64_t content;
   // Of the values of each part: two documents that share a part's values share its byte.
   uint8_t sketch[kSketchParts];
 };
 
-constexpr int kKindShift = 30;
+constexpr int kKindShift = 62;
 
-inline uint32_t KindOf(const Fingerprint& fingerprint) { return fingerprint.content >> kKindShift; }
+inline uint32_t KindOf(const Fingerprint& fingerprint) {
+  return static_cast<uint32_t>(fingerprint.content >> kKindShift);
+}
 
 // A stretch of the lining up: `count` things of both sides paired, or `count` of the expected
 // side removed, or of the actual side added.
@@ -46,7 +50,6 @@ struct LinedUp {
 };
 
 // The steps that take the expected sequence to the actual one, in the order of both.
-// Equal fingerprints are a guess, never a verdict: each pair is still compared in full.
 LinedUp LineUp(const Fingerprint* expected, size_t expectedCount, const Fingerprint* actual,
                size_t actualCount);
 

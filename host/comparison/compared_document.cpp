@@ -62,8 +62,10 @@ ComparedAttribute Compared(std::string_view element, std::string_view name, std:
 
 std::vector<ComparedAttribute> ComparedAttributes(const XmlPiece& piece,
                                                   const IgnoredAttributes& ignored) {
+  Attributes written = ElementAttributes(piece);
   std::vector<ComparedAttribute> attributes;
-  for (auto& [name, value] : ElementAttributes(piece)) {
+  attributes.reserve(written.size() + std::size(kNumberAttributes));
+  for (auto& [name, value] : written) {
     if (!ignored.Ignores(piece.name, name)) {
       attributes.push_back(Compared(piece.name, name, std::move(value)));
     }
@@ -78,9 +80,13 @@ std::vector<ComparedAttribute> ComparedAttributes(const XmlPiece& piece,
       }
     }
   }
-  std::stable_sort(
-      attributes.begin(), attributes.end(),
-      [](const ComparedAttribute& a, const ComparedAttribute& b) { return a.name < b.name; });
+  // In name order, a name written twice in its order: an insertion sort, as an element has
+  // a few attributes.
+  for (size_t i = 1; i < attributes.size(); ++i) {
+    for (size_t j = i; j > 0 && attributes[j].name < attributes[j - 1].name; --j) {
+      std::swap(attributes[j], attributes[j - 1]);
+    }
+  }
   return attributes;
 }
 
@@ -99,7 +105,7 @@ class Hash {
   void Add(std::string_view part, char mark) {
     value_ = Mixed(value_, Hashed(part) + static_cast<unsigned char>(mark));
   }
-  uint32_t Folded() const { return static_cast<uint32_t>(value_ ^ (value_ >> 32)); }
+  uint64_t value() const { return value_; }
 
  private:
   uint64_t value_ = 0xCBF29CE484222325ULL;
@@ -148,13 +154,9 @@ void AddElement(const ComparedElement& element, Hash& hash) {
 }
 
 // A kind of four in the top bits, a hash below.
-uint32_t WithKind(uint32_t kind, uint32_t hash) {
-  constexpr uint32_t kHashBits = (uint32_t{1} << kKindShift) - 1;
-  return kind << kKindShift | (hash & kHashBits);
-}
-
-uint32_t WithKind(DocumentKind kind, uint32_t hash) {
-  return WithKind(static_cast<uint32_t>(kind), hash);
+uint64_t WithKind(uint32_t kind, uint64_t hash) {
+  constexpr uint64_t kHashBits = (uint64_t{1} << kKindShift) - 1;
+  return uint64_t{kind} << kKindShift | (hash & kHashBits);
 }
 
 // The elements of Positions, each lined up only with its own kind (and the rest as one, which
@@ -213,7 +215,7 @@ ComparedDocument AsText(ComparedDocument document, std::string_view text, std::s
   Hash hash;
   hash.Add(text, kEndMark);
   // No values to share: such documents are all alike to one another.
-  document.fingerprint = {WithKind(document.kind, hash.Folded()), {}};
+  document.fingerprint = {WithKind(static_cast<uint32_t>(document.kind), hash.value()), {}};
   return document;
 }
 
@@ -253,10 +255,10 @@ std::vector<std::string> IgnoredAttributes::Unheld() const {
   return unheld;
 }
 
-uint32_t ContentOf(const ComparedElement& element) {
+uint64_t ContentOf(const ComparedElement& element) {
   Hash hash;
   AddElement(element, hash);
-  return hash.Folded();
+  return hash.value();
 }
 
 const ComparedAttribute* AttributeOf(const ComparedElement& element, std::string_view name) {

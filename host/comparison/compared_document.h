@@ -67,7 +67,7 @@ ComparedDocument ReadComparedDocument(std::string_view text, DocumentKind kind,
                                       const IgnoredAttributes& ignored);
 
 // The content fingerprint of one element and all inside it.
-uint32_t ContentOf(const ComparedElement& element);
+uint64_t ContentOf(const ComparedElement& element);
 
 // An element of Positions as its positions are lined up: its content and sketch, of the kind
 // of element it is.

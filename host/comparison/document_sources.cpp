@@ -20,16 +20,23 @@ namespace fs = std::filesystem;
 constexpr size_t kChunk = 64 * 1024;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// A log read a chunk at a time: the records of a chunk wait in a queue until asked for.
+// A log read a chunk at a time: the records of a chunk wait in a queue until asked for. The
+// chunk is fed to the parser in pieces that start where a line starts with a hyphen, as a
+// header does, so that where each record starts is known: the parser hands a record over as
+// the next one's header has come whole, and that header started the last such piece.
 class LogSource : public DocumentSource {
  public:
-  explicit LogSource(std::string path)
-      : path_(std::move(path)),
-        parser_([this](const LogRecord& record, size_t number) { return Take(record, number); },
-                kLargestRecordBytes),
-        buffer_(kChunk) {}
+  explicit LogSource(std::string path) : path_(std::move(path)), buffer_(kChunk) { Restart({}); }
 
   std::optional<ReadError> Open() { return OpenFile(path_, file_); }
+
+  std::optional<ReadError> Seek(const Resume& resume) override {
+    file_.clear();
+    file_.seekg(static_cast<std::streamoff>(resume.offset));
+    if (!file_) return CannotRead(path_, "cannot read it again");
+    Restart(resume);
+    return std::nullopt;
+  }
 
   std::optional<ReadError> Next(std::optional<SideDocument>& document) override {
     while (ready_.empty() && !ended_) {
@@ -46,17 +53,48 @@ class LogSource : public DocumentSource {
   std::optional<ReadError> ReadOn() {
     file_.read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
     const auto got = static_cast<size_t>(file_.gcount());
-    if (got > 0) {
-      endsALine_ = buffer_[got - 1] == '\n';
-      return Qualified(parser_.Feed(std::string_view(buffer_.data(), got)));
-    }
+    if (got > 0) return FeedInPieces(std::string_view(buffer_.data(), got));
     if (file_.bad()) return CannotRead(path_, "read error");
     ended_ = true;
-    if (auto error = Qualified(parser_.Finish(true))) return error;
+    if (auto error = Qualified(parser_->Finish(true))) return error;
     if (cutShort_) return cutShort_;
     // Text without a single record is no log: a wrong path must not pass for an empty run.
     if (count_.NoLog()) return ReadError{path_ + " holds no log records"};
     return std::nullopt;
+  }
+
+  void Restart(const Resume& resume) {
+    parser_ = std::make_unique<RecordParser>(
+        [this](const LogRecord& record, size_t number) { return Take(record, number); },
+        kLargestRecordBytes);
+    ready_.clear();
+    ended_ = false;
+    fed_ = resume.offset;
+    pieceStart_ = nextRecordStart_ = resume.offset;
+    atLineStart_ = true;
+    // After a seek, the parser numbers from 1 the record that starts there.
+    numberBase_ = resume.record == 0 ? 0 : resume.record - 1;
+  }
+
+  std::optional<ReadError> FeedInPieces(std::string_view bytes) {
+    size_t from = 0;
+    bool headerLike = atLineStart_ && bytes.front() == '-';
+    for (size_t at = bytes.find('\n'); at != std::string_view::npos && at + 1 < bytes.size();
+         at = bytes.find('\n', at + 1)) {
+      if (bytes[at + 1] != '-') continue;
+      if (auto error = Piece(bytes.substr(from, at + 1 - from), headerLike)) return error;
+      from = at + 1;
+      headerLike = true;
+    }
+    endsALine_ = atLineStart_ = bytes.back() == '\n';
+    return Piece(bytes.substr(from), headerLike);
+  }
+
+  std::optional<ReadError> Piece(std::string_view piece, bool headerLike) {
+    if (piece.empty()) return std::nullopt;
+    if (headerLike) pieceStart_ = fed_;
+    fed_ += piece.size();
+    return Qualified(parser_->Feed(piece));
   }
 
   std::optional<ReadError> Qualified(std::optional<ReadError> error) const {
@@ -64,8 +102,11 @@ class LogSource : public DocumentSource {
     return CannotRead(path_, error->message);
   }
 
-  bool Take(const LogRecord& record, size_t number) {
-    if (number == 0) {
+  bool Take(const LogRecord& record, size_t parsed) {
+    const Resume resume{nextRecordStart_, parsed == 0 ? 0 : numberBase_ + parsed};
+    nextRecordStart_ = pieceStart_;
+    const size_t number = resume.record;
+    if (parsed == 0) {
       count_.textOutsideRecords = true;
       return true;
     }
@@ -81,7 +122,7 @@ class LogSource : public DocumentSource {
                             ": its document is cut short"};
       return false;
     }
-    ready_.push_back({"record " + std::to_string(number), *kind, std::move(text)});
+    ready_.push_back({"record " + std::to_string(number), *kind, std::move(text), resume});
     return true;
   }
 
@@ -93,8 +134,13 @@ class LogSource : public DocumentSource {
 
   std::string path_;
   std::ifstream file_;
-  RecordParser parser_;
+  std::unique_ptr<RecordParser> parser_;
   std::vector<char> buffer_;
+  uint64_t fed_ = 0;              // the offset in the log of the next byte fed
+  uint64_t pieceStart_ = 0;       // where the last piece that starts a line with '-' starts
+  uint64_t nextRecordStart_ = 0;  // where the record being parsed starts
+  bool atLineStart_ = true;       // the next byte starts a line
+  size_t numberBase_ = 0;         // what the parser's numbers lack after a seek
   std::deque<SideDocument> ready_;
   DocumentCount count_;
   bool ended_ = false;
@@ -116,6 +162,7 @@ class FileSource : public DocumentSource {
   std::optional<ReadError> Next(std::optional<SideDocument>& document) override {
     document.reset();
     if (next_ == files_.size()) return std::nullopt;
+    const Resume resume{next_, 0};
     const DocumentFile& file = files_[next_++];
     std::string bytes;
     if (auto error = ReadFileBytes(file.path, bytes)) return error;
@@ -125,7 +172,12 @@ class FileSource : public DocumentSource {
     }
     std::string utf8 = ToUtf8(FromUtf8(text));  // what is not UTF-8 reads as U+FFFD
     const DocumentKind kind = CheckDocument(utf8, std::nullopt).kind;
-    document = SideDocument{file.name, kind, std::move(utf8)};
+    document = SideDocument{file.name, kind, std::move(utf8), resume};
+    return std::nullopt;
+  }
+
+  std::optional<ReadError> Seek(const Resume& resume) override {
+    next_ = static_cast<size_t>(resume.offset);
     return std::nullopt;
   }
 
@@ -195,7 +247,8 @@ std::optional<ReadError> OpenSide(const std::string& path, std::unique_ptr<Docum
     return std::nullopt;
   }
   if (NamesSpecialFile(path)) {
-    return CannotRead(path, "it is not a plain file, and the comparison reads each side twice");
+    return CannotRead(path, "it is not a plain file, and the comparison reads again the "
+                            "documents that differ");
   }
   if (IsDocumentFile(path)) {
     side = std::make_unique<FileSource>(

@@ -1,8 +1,9 @@
-// Two runs compared by their receipts: each side is read twice, once for a fingerprint of
-// each document (8 bytes, and none for the documents both sides begin with alike), then,
-// after the fingerprints are lined up, again in step, two documents at a time, for the
-// differences of each pair. Memory stays a few bytes a document plus the two documents
-// being compared, whatever the size of the logs.
+// Two runs compared by their receipts: each side is read once, both in step, for a fingerprint
+// of each document (16 bytes, and none for the documents both sides begin with alike) and,
+// every few documents, the place where its reading may resume. After the fingerprints are
+// lined up, only the documents a difference is told of (pairs whose fingerprints differ, and
+// those added or removed) are read again, from the nearest such place. Memory stays a few
+// bytes a document plus the documents being compared, whatever the size of the logs.
 #pragma once
 
 #include <functional>
@@ -47,7 +48,8 @@ struct ComparisonCount {
 using DifferenceSink = std::function<bool(const DocumentPair& pair, const Difference& difference)>;
 
 // The error names the side that cannot be read ("EXPECTED: cannot read ...") and why; a side
-// that changes between its two readings is one too, as is an ignored name no document holds.
+// whose documents change between their readings is one too, as is an ignored name no
+// document holds.
 std::optional<ReadError> CompareRuns(const ComparisonRequest& request, const DifferenceSink& sink,
                                      ComparisonCount& count);
 

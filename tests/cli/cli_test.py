@@ -510,10 +510,10 @@ CASES = {
         ("a session into a FIFO", ["demo", "{lib}", "{dir}/fifo-demo"], 1,
          [r"CloseShift s:demo( empty){4} -> CallAsFunc true", r"Disconnect s:demo -> CallAsProc true\n$"],
          [r"^orvane-host: cannot read back .*demo\.log: it is not a plain file \(a FIFO or a device\)\n$"]),
-        ("diff refuses a FIFO, which it could not read twice",
+        ("diff refuses a FIFO, which it could not read again",
          ["diff", "{dir}/sample.log", "{dir}/fifo-demo/demo.log"], 2, "",
          [r"^orvane-host: ACTUAL: cannot read .*demo\.log: it is not a plain file, and the"
-          r" comparison reads each side twice\n$"]),
+          r" comparison reads again the documents that differ\n$"]),
     ],
     "large": [
         ("a log larger than the memory it may use is read through", ["log", "{dir}/large.log"], 0,
@@ -522,7 +522,7 @@ CASES = {
           rf"records: {LARGE_LOG_RECORDS}\n$"], [], {}, {"limit": MEMORY_LIMIT_MIB}),
         ("diff of it with a copy whose first document differs", ["diff", "{dir}/large.log",
                                                                 "{dir}/large-changed.log"], 1,
-         [r'^document 1 \(record 1\), text at line 1, column 1: "(Строка чека){3}Строка …"'
+         [r'^document 1 \(record 1 on both sides\), text at line 1, column 1: "(Строка чека){3}Строка …"'
           r' → "X чека(Строка чека){3}С…"\n'
           rf"receipts compared: {LARGE_LOG_RECORDS}, changed: 1, added: 0, removed: 0\n$"], [],
          {}, {"limit": MEMORY_LIMIT_MIB}),

@@ -30,7 +30,7 @@ using Kind = Step::Kind;
 // A document of the given content and values, of the first kind unless told: documents of
 // the same values have the same sketch, others a sketch of other parts.
 Fingerprint Document(uint32_t content, uint32_t values, uint32_t kind = 0) {
-  Fingerprint document{kind << kKindShift | content, {}};
+  Fingerprint document{uint64_t{kind} << kKindShift | content, {}};
   uint64_t mixed = (values + 1) * 0x9E3779B97F4A7C15ULL;
   for (uint8_t& part : document.sketch) {
     part = static_cast<uint8_t>(mixed >> 56);
