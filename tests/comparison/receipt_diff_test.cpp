@@ -418,6 +418,51 @@ std::vector<std::string> FileLines(const std::string& expected, const std::strin
   return lines;
 }
 
+// Runs of many receipts, each of its own quantity, where the actual run has every product
+// renamed and receipts inserted evenly: each receipt is one changed line (its name), each
+// insert one added line, however many inserts there are for a search through the whole.
+TEST_F(RunsCompared, InsertsAmongRenamedReceiptsAreOneAddedLineEach) {
+  struct Case {
+    size_t receipts, inserts;
+  };
+  const auto sale = [](const std::string& name, size_t quantity) {
+    const std::string amount = std::to_string(quantity);
+    return Sale(Package(kCashier, Fiscal(name, amount, "1", amount, "20"),
+                        "Cash=\"" + amount + "\""));
+  };
+  for (const Case test : {Case{100000, 1}, Case{100000, 16383}, Case{200000, 20000}}) {
+    std::vector<Record> expected, actual;
+    const size_t every = test.receipts / test.inserts;
+    for (size_t i = 0; i < test.receipts; ++i) {
+      if (i % every == every / 2 && i / every < test.inserts) {
+        actual.push_back(sale("Вода", 1000000 + i));
+      }
+      expected.push_back(sale("Товар " + std::to_string(i), i + 1));
+      actual.push_back(sale("Продукт " + std::to_string(i), i + 1));
+    }
+    const ComparisonRequest request{Write("expected.log", LogOf(expected)),
+                                    Write("actual.log", LogOf(actual)), {}};
+    size_t changedLines = 0, addedLines = 0, otherLines = 0;
+    ComparisonCount count;
+    const auto error = CompareRuns(
+        request,
+        [&](const DocumentPair&, const Difference& difference) {
+          const bool renamed = difference.change == Difference::Change::kChanged &&
+                               difference.attribute == "Name";
+          const bool added = difference.change == Difference::Change::kAdded &&
+                             difference.where.empty();
+          (renamed ? changedLines : added ? addedLines : otherLines) += 1;
+          return true;
+        },
+        count);
+    EXPECT_FALSE(error);
+    EXPECT_EQ(changedLines, test.receipts) << test.inserts << " among " << test.receipts;
+    EXPECT_EQ(addedLines, test.inserts) << test.inserts << " among " << test.receipts;
+    EXPECT_EQ(otherLines, 0u) << test.inserts << " among " << test.receipts;
+    EXPECT_TRUE(count.inOrder.empty()) << test.inserts << " among " << test.receipts;
+  }
+}
+
 // A C1 control character (U+0097) in a document that is not XML, which a log in
 // Windows-1251 cannot carry but a document saved on its own can.
 TEST_F(RunsCompared, ADocumentsControlCharacterIsShownAsTheOtherViewsShowIt) {
