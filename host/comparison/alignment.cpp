@@ -76,8 +76,9 @@ std::vector<std::pair<size_t, size_t>> Anchors(const Fingerprint* expected,
   // tails[k]: the index in `once` of the smallest end of an increasing run of length k + 1.
   std::vector<size_t> tails, before(once.size());
   for (size_t i = 0; i < once.size(); ++i) {
-    const auto at = std::lower_bound(tails.begin(), tails.end(), once[i].second,
-                                     [&](size_t t, size_t value) { return once[t].second < value; });
+    const auto at =
+        std::lower_bound(tails.begin(), tails.end(), once[i].second,
+                         [&](size_t t, size_t value) { return once[t].second < value; });
     before[i] = at == tails.begin() ? once.size() : *(at - 1);
     if (at == tails.end()) {
       tails.push_back(i);

@@ -184,8 +184,9 @@ void CompareItems(const std::vector<ComparedElement>& expected,
   size_t e = 0;
   size_t a = 0;
   const auto removed = [&] {
-    AddedOrRemoved(Difference::Change::kRemoved, Joined(where, ItemLabel(expected[e], eOrdinals[e])),
-                   ItemSummary(expected[e]), out);
+    AddedOrRemoved(Difference::Change::kRemoved,
+                   Joined(where, ItemLabel(expected[e], eOrdinals[e])), ItemSummary(expected[e]),
+                   out);
     ++e;
   };
   const auto added = [&] {

@@ -522,7 +522,8 @@ CASES = {
           rf"records: {LARGE_LOG_RECORDS}\n$"], [], {}, {"limit": MEMORY_LIMIT_MIB}),
         ("diff of it with a copy whose first document differs", ["diff", "{dir}/large.log",
                                                                 "{dir}/large-changed.log"], 1,
-         [r'^document 1 \(record 1 on both sides\), text at line 1, column 1: "(Строка чека){3}Строка …"'
+         [r'^document 1 \(record 1 on both sides\), text at line 1, column 1: '
+          r'"(Строка чека){3}Строка …"'
           r' → "X чека(Строка чека){3}С…"\n'
           rf"receipts compared: {LARGE_LOG_RECORDS}, changed: 1, added: 0, removed: 0\n$"], [],
          {}, {"limit": MEMORY_LIMIT_MIB}),
@@ -680,11 +681,13 @@ CASES = {
           r'"Петрова Б. Б."\n',
           r"receipts compared: 10, changed: 10, added: 0, removed: 0\n$"], []),
         ("--ignore leaves the cashier out", ["diff", "{dir}/run.log", "{dir}/run-other-cashier.log",
-                                             "--ignore", "CashierName", "--ignore", "Parameters/TaxationSystem"],
+                                             "--ignore", "CashierName",
+                                             "--ignore", "Parameters/TaxationSystem"],
          0, SAME_TEN, []),
         ("--ignore of a name no document holds", ["diff", "{dir}/run.log", "{dir}/run.log",
                                                   "--ignore", "cashiername"], 2, "",
-         [r"^orvane-host: --ignore cashiername: no document on either side holds such an attribute"]),
+         [r"^orvane-host: --ignore cashiername: no document on either side holds such an"
+          r" attribute"]),
         ("each side a folder of documents",
          ["diff", "{dir}/expected-documents", "{dir}/actual-documents"], 1,
          "receipt 2 (0002.xml on both sides), Payments, Cash: 2.00 → 5.00\n"

@@ -17,6 +17,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The difference lines of two sides, an error last.
+std::vector<std::string> LinesOf(const ComparisonRequest& request, ComparisonCount& count) {
+  std::vector<std::string> lines;
+  const auto error = CompareRuns(
+      request,
+      [&lines](const DocumentPair& pair, const Difference& difference) {
+        lines.push_back(DifferenceLine(pair, difference));
+        return true;
+      },
+      count);
+  if (error) lines.push_back("error: " + error->message);
+  return lines;
+}
+
 using testing::Fiscal;
 using testing::Package;
 using testing::WithCorrection;
@@ -86,20 +100,25 @@ class RunsCompared : public ::testing::Test {
   std::vector<std::string> Lines(const std::vector<Record>& expected,
                                  const std::vector<Record>& actual,
                                  const IgnoredAttributes& ignored = {}) {
-    const ComparisonRequest request{Write("expected.log", LogOf(expected)),
-                                    Write("actual.log", LogOf(actual)), ignored};
-    std::vector<std::string> lines;
     ComparisonCount count;
-    const auto error = CompareRuns(
-        request,
-        [&lines](const DocumentPair& pair, const Difference& difference) {
-          lines.push_back(DifferenceLine(pair, difference));
-          return true;
-        },
-        count);
-    if (error) lines.push_back("error: " + error->message);
+    std::vector<std::string> lines =
+        LinesOf({Write("expected.log", LogOf(expected)), Write("actual.log", LogOf(actual)),
+                 ignored},
+                count);
     lines.push_back(count.Summary());
     return lines;
+  }
+
+  // A pair of runs and the lines they must give.
+  struct PairCase {
+    const char* what;
+    std::vector<Record> expected, actual;
+    IgnoredAttributes ignored;
+    std::vector<std::string> lines;
+  };
+
+  void ExpectLines(const PairCase& test) {
+    EXPECT_EQ(Lines(test.expected, test.actual, test.ignored), test.lines) << test.what;
   }
 
   fs::path folder_;
@@ -182,13 +201,7 @@ TEST_F(RunsCompared, EachFaultsSmallestPairIsTold) {
   insertedAmongRenamed.insert(
       insertedAmongRenamed.begin() + 1,
       Sale(Package(kCashier, Fiscal("Вода", "1", "30", "30", "20"), "Cash=\"30\"")));
-  struct Case {
-    const char* what;
-    std::vector<Record> expected, actual;
-    IgnoredAttributes ignored;
-    std::vector<std::string> lines;
-  };
-  const Case cases[] = {
+  const PairCase cases[] = {
       {"unknown elements of other names are not one element changed",
        {Sale(Package(kCashier, kBread + "<Foo Text=\"a\"/>", "Cash=\"45\""))},
        {Sale(Package(kCashier, kBread + "<Bar Text=\"a\"/>", "Cash=\"45\""))},
@@ -246,14 +259,15 @@ TEST_F(RunsCompared, EachFaultsSmallestPairIsTold) {
         "attribute's name, or Element/Attribute)",
         "receipts compared: 0, changed: 0, added: 0, removed: 0"}},
       {"a no-break space and a Latin letter by their code points",
-       {Sale(Package(kCashier, Fiscal("Хлеб ржаной", "1", "45", "45", "10"), "Cash=\"45\""))},
+       {Sale(kSale), Sale(kSale)},
        {Sale(Package(kCashier, Fiscal("Хлеб\u00A0ржаной", "1", "45", "45", "10"), "Cash=\"45\"")),
         Sale(Package(kCashier, Fiscal("Xлеб ржаной", "1", "45", "45", "10"), "Cash=\"45\""))},
        {},
        {"receipt 1 (record 1 on both sides), position 1 \"Хлеб ржаной\", Name: "
         "\"Хлеб ржаной\" → \"Хлеб\u00A0ржаной\" (character 5: U+0020 → U+00A0)",
-        "ACTUAL receipt 2 (record 2) added: ПРИХОД, 1 position, ИТОГ 45.00",
-        "receipts compared: 1, changed: 1, added: 1, removed: 0"}},
+        "receipt 2 (record 2 on both sides), position 1 \"Хлеб ржаной\", Name: "
+        "\"Хлеб ржаной\" → \"Xлеб ржаной\" (character 1: U+0425 → U+0058)",
+        "receipts compared: 2, changed: 2, added: 0, removed: 0"}},
       {"a quote inside a value",
        {Sale(Package(kCashier, kBread + "<TextString Text=\"a&quot;b\"/>", "Cash=\"45\""))},
        {Sale(Package(kCashier, kBread + "<TextString Text=\"a\"/>", "Cash=\"45\""))},
@@ -261,19 +275,11 @@ TEST_F(RunsCompared, EachFaultsSmallestPairIsTold) {
        {"receipt 1 (record 1 on both sides), text line 1, Text: \"a\\\"b\" → \"a\"",
         "receipts compared: 1, changed: 1, added: 0, removed: 0"}},
   };
-  for (const Case& test : cases) {
-    EXPECT_EQ(Lines(test.expected, test.actual, test.ignored), test.lines) << test.what;
-  }
+  for (const PairCase& test : cases) ExpectLines(test);
 }
 
 TEST_F(RunsCompared, PairsGiveTheirExactLines) {
-  struct Case {
-    const char* what;
-    std::vector<Record> expected, actual;
-    IgnoredAttributes ignored;
-    std::vector<std::string> lines;
-  };
-  const Case cases[] = {
+  const PairCase cases[] = {
       {"the same receipt written two ways",
        {Sale(kSale)},
        {Sale(kSaleWrittenOtherwise)},
@@ -384,9 +390,7 @@ TEST_F(RunsCompared, PairsGiveTheirExactLines) {
         "(</CheckPackage> closes <Parameters> at line 1, column 27)",
         "receipts compared: 1, changed: 1, added: 0, removed: 0"}},
   };
-  for (const Case& test : cases) {
-    EXPECT_EQ(Lines(test.expected, test.actual, test.ignored), test.lines) << test.what;
-  }
+  for (const PairCase& test : cases) ExpectLines(test);
 }
 
 // A change and an insertion side by side: the changed receipt stays paired with its own.
@@ -397,25 +401,17 @@ TEST_F(RunsCompared, AChangedReceiptBesideAnAddedOneStaysPaired) {
       Lines({Sale(kSale), Sale(cheese)},
             {Sale(Package(kCashier, Milk(), "Cash=\"179.8\"")),
              Sale(Package(kCashier, kBread, "Cash=\"50\"")), Sale(cheese)}),
-      (std::vector<std::string>{"ACTUAL receipt 1 (record 1) added: ПРИХОД, 1 position, ИТОГ 179.80",
+      (std::vector<std::string>{"ACTUAL receipt 1 (record 1) added: ПРИХОД, 1 position, "
+                                "ИТОГ 179.80",
                                 "EXPECTED receipt 1 (record 1) and ACTUAL receipt 2 (record 2), "
                                 "Payments, Cash: 45.00 → 50.00",
                                 "receipts compared: 2, changed: 1, added: 1, removed: 0"}));
 }
 
-// The differences of two documents saved on their own.
+// The differences of two sides at these paths.
 std::vector<std::string> FileLines(const std::string& expected, const std::string& actual) {
-  std::vector<std::string> lines;
   ComparisonCount count;
-  const auto error = CompareRuns(
-      {expected, actual, {}},
-      [&lines](const DocumentPair& pair, const Difference& difference) {
-        lines.push_back(DifferenceLine(pair, difference));
-        return true;
-      },
-      count);
-  if (error) lines.push_back("error: " + error->message);
-  return lines;
+  return LinesOf({expected, actual, {}}, count);
 }
 
 // Runs of many receipts, each of its own quantity, where the actual run has every product
