@@ -281,8 +281,8 @@ std::vector<std::string> ComparisonCount::InOrderNotes() const {
   for (const InOrderStretch& stretch : inOrder) {
     notes.push_back("EXPECTED " + Documents(stretch.expectedFirst, stretch.expectedLast) +
                     " and ACTUAL " + Documents(stretch.actualFirst, stretch.actualLast) +
-                    " differ in too many places to be lined up by likeness: they are paired"
-                    " in order");
+                    " differ throughout a stretch too long to be lined up by likeness: they"
+                    " are paired in order");
   }
   return notes;
 }
