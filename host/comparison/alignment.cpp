@@ -342,7 +342,7 @@ void PairInOrder(const Fingerprint* expected, const Fingerprint* actual, const H
 bool Small(const Hunk& hunk) {
   const size_t n = hunk.expectedEnd - hunk.expected;
   const size_t m = hunk.actualEnd - hunk.actual;
-  return n == 0 || m == 0 || (n + 1) * (m + 1) <= kMostLikenessCells;
+  return n == 0 || m == 0 || m + 1 <= kMostLikenessCells / (n + 1);  // no product to overflow
 }
 
 // The part of the sketch whose leaving out makes the most of the stretch's expected things
