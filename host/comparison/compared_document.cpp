@@ -111,17 +111,49 @@ class Hash {
   uint64_t value_ = 0xCBF29CE484222325ULL;
 };
 
-// The sketch of an element and all inside it: each value goes to the part that its element's
-// name and its attribute's choose, so that one kind of value changed everywhere (every
-// product renamed) changes one part.
+// The parts of a sketch, each for values of one kind, so that one kind of value changed
+// everywhere (every product renamed, another cashier) changes one part and leaves the rest.
+struct SketchPart {
+  std::string_view attribute;
+  uint8_t part;
+};
+
+constexpr uint8_t kOtherValues = 7;  // the elements' names and what is not below
+
+constexpr SketchPart kSketchPartOf[] = {
+    {"Name", 0}, {"Text", 0},  // what a position or a line is
+    {"Quantity", 1}, {"PriceWithDiscount", 1}, {"AmountWithDiscount", 1},
+    {"DiscountAmount", 1}, {"Numerator", 1}, {"Denominator", 1},  // a position's sums
+    {"VATRate", 2}, {"VATAmount", 2}, {"ExciseAmount", 2}, {"CountryOfOrigin", 2},
+    {"CustomsDeclaration", 2},  // its taxes
+    {"PaymentMethod", 3}, {"CalculationSubject", 3}, {"MeasureOfQuantity", 3},
+    {"CalculationAgent", 3}, {"Department", 3}, {"MarkingCode", 3},
+    {"AdditionalAttribute", 3},  // how it is sold
+    {"Cash", 4}, {"ElectronicPayment", 4}, {"PrePayment", 4}, {"PostPayment", 4},
+    {"Barter", 4},  // the payments
+    {"CashierName", 5}, {"CashierINN", 5},  // who
+    {"OperationType", 6}, {"TaxationSystem", 6}, {"SaleAddress", 6}, {"SaleLocation", 6},
+    {"CustomerEmail", 6}, {"CustomerPhone", 6}, {"SenderEmail", 6}, {"AutomatNumber", 6},
+    {"AgentType", 6}, {"Type", 6}, {"Number", 6}, {"Description", 6},
+    {"Date", 6},  // the receipt's own data and its correction's
+};
+
+uint8_t SketchPartOf(std::string_view attribute) {
+  const auto row = std::find_if(std::begin(kSketchPartOf), std::end(kSketchPartOf),
+                                [&](const SketchPart& r) { return r.attribute == attribute; });
+  return row == std::end(kSketchPartOf) ? kOtherValues : row->part;
+}
+
+// The sketch of an element and all inside it: each value, with its element's and its
+// attribute's names, added into the part of its kind.
 class Sketch {
  public:
   void Add(const ComparedElement& element) {
     const uint64_t elementName = Hashed(element.name);
-    Into(elementName, elementName);
+    sums_[kOtherValues] += elementName;
     for (const ComparedAttribute& attribute : element.attributes) {
       const uint64_t name = Mixed(elementName, Hashed(attribute.name));
-      Into(name, Mixed(name, Hashed(attribute.value)));
+      sums_[SketchPartOf(attribute.name)] += Mixed(name, Hashed(attribute.value));
     }
     for (const ComparedElement& child : element.children) Add(child);
   }
@@ -133,8 +165,6 @@ class Sketch {
   }
 
  private:
-  void Into(uint64_t where, uint64_t value) { sums_[(where >> 32) % kSketchParts] += value; }
-
   uint64_t sums_[kSketchParts] = {};
 };
 
