@@ -21,9 +21,21 @@ struct Hunk {
   size_t expected, expectedEnd, actual, actualEnd;
 };
 
-// What two things must share to be lined up as equal at first: their content.
+// Mixes the parts of a sketch, but one, into a key.
+uint64_t SketchKey(uint64_t key, const Fingerprint& fingerprint, size_t leftOut) {
+  for (size_t part = 0; part < kSketchParts; ++part) {
+    if (part != leftOut) key = (key ^ fingerprint.sketch[part]) * 0x9E3779B97F4A7C15ULL;
+  }
+  return key ^ (key >> 29);
+}
+
+// What two things must share to be lined up as equal at first: their content, and with it
+// their whole sketch, so that among a million documents no two of other contents pass for
+// equal by a chance of 30 bits.
 struct ContentKey {
-  uint64_t operator()(const Fingerprint& fingerprint) const { return fingerprint.content; }
+  uint64_t operator()(const Fingerprint& fingerprint) const {
+    return SketchKey(fingerprint.content, fingerprint, kSketchParts);
+  }
 };
 
 // Then, where the contents differ: their kind and every part of the sketch but one, what
@@ -31,11 +43,7 @@ struct ContentKey {
 struct PartsKey {
   size_t leftOut;
   uint64_t operator()(const Fingerprint& fingerprint) const {
-    uint64_t key = KindOf(fingerprint);
-    for (size_t part = 0; part < kSketchParts; ++part) {
-      if (part != leftOut) key = key << 8 | fingerprint.sketch[part];
-    }
-    return key;
+    return SketchKey(KindOf(fingerprint), fingerprint, leftOut);
   }
 };
 

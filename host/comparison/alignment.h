@@ -12,19 +12,20 @@
 
 namespace orvane::host {
 
-// The parts of a fingerprint's sketch: the attributes are spread over them by their names.
-constexpr size_t kSketchParts = 8;
+// The parts of a fingerprint's sketch, one for each kind of value.
+constexpr size_t kSketchParts = 6;
 
 // What is kept of each document between reading it and comparing it: 16 bytes.
 struct Fingerprint {
   // Of everything compared; equal documents have equal contents. Two documents of equal
-  // contents and sketches are taken as the same without being read again.
-  uint64_t content;
-  // Of the values of each part: two documents that share a part's values share its byte.
-  uint8_t sketch[kSketchParts];
+  // contents and sketches (126 bits of their values) are taken as the same without being
+  // read again.
+  uint32_t content;
+  // Of the values of each part: two documents that share a part's values share its hash.
+  uint16_t sketch[kSketchParts];
 };
 
-constexpr int kKindShift = 62;
+constexpr int kKindShift = 30;
 
 inline uint32_t KindOf(const Fingerprint& fingerprint) {
   return static_cast<uint32_t>(fingerprint.content >> kKindShift);

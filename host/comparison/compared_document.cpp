@@ -1,7 +1,7 @@
 #include "host/comparison/compared_document.h"
 
 #include <algorithm>
-#include <functional>
+#include <cstring>
 #include <iterator>
 
 #include "host/logs/xml_reader.h"
@@ -90,12 +90,25 @@ std::vector<ComparedAttribute> ComparedAttributes(const XmlPiece& piece,
   return attributes;
 }
 
-uint64_t Hashed(std::string_view text) { return std::hash<std::string_view>{}(text); }
-
 // One hash taken into another, so that their order counts.
 uint64_t Mixed(uint64_t into, uint64_t hash) {
   into = (into ^ hash) * 0x9E3779B97F4A7C15ULL;
   return into ^ (into >> 29);
+}
+
+// 64 bits of a text on every platform (the library's hash has 32 where size_t has): two
+// documents of equal fingerprints are taken as the same.
+uint64_t Hashed(std::string_view text) {
+  uint64_t hash = Mixed(0xCBF29CE484222325ULL, text.size());
+  size_t at = 0;
+  for (; at + sizeof(uint64_t) <= text.size(); at += sizeof(uint64_t)) {
+    uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    hash = Mixed(hash, word);
+  }
+  uint64_t rest = 0;
+  for (; at < text.size(); ++at) rest = rest << 8 | static_cast<unsigned char>(text[at]);
+  return Mixed(hash, rest);
 }
 
 // The parts hashed one after another, each with a mark of what it is, so that the parts'
@@ -118,24 +131,23 @@ struct SketchPart {
   uint8_t part;
 };
 
-constexpr uint8_t kOtherValues = 7;  // the elements' names and what is not below
+constexpr uint8_t kOtherValues = 5;  // the elements' names and what is not below
+static_assert(kOtherValues + 1 == kSketchParts, "a part for each kind of value");
 
 constexpr SketchPart kSketchPartOf[] = {
     {"Name", 0}, {"Text", 0},  // what a position or a line is
     {"Quantity", 1}, {"PriceWithDiscount", 1}, {"AmountWithDiscount", 1},
     {"DiscountAmount", 1}, {"Numerator", 1}, {"Denominator", 1},  // a position's sums
     {"VATRate", 2}, {"VATAmount", 2}, {"ExciseAmount", 2}, {"CountryOfOrigin", 2},
-    {"CustomsDeclaration", 2},  // its taxes
-    {"PaymentMethod", 3}, {"CalculationSubject", 3}, {"MeasureOfQuantity", 3},
-    {"CalculationAgent", 3}, {"Department", 3}, {"MarkingCode", 3},
-    {"AdditionalAttribute", 3},  // how it is sold
-    {"Cash", 4}, {"ElectronicPayment", 4}, {"PrePayment", 4}, {"PostPayment", 4},
-    {"Barter", 4},  // the payments
-    {"CashierName", 5}, {"CashierINN", 5},  // who
-    {"OperationType", 6}, {"TaxationSystem", 6}, {"SaleAddress", 6}, {"SaleLocation", 6},
-    {"CustomerEmail", 6}, {"CustomerPhone", 6}, {"SenderEmail", 6}, {"AutomatNumber", 6},
-    {"AgentType", 6}, {"Type", 6}, {"Number", 6}, {"Description", 6},
-    {"Date", 6},  // the receipt's own data and its correction's
+    {"CustomsDeclaration", 2}, {"PaymentMethod", 2}, {"CalculationSubject", 2},
+    {"MeasureOfQuantity", 2}, {"CalculationAgent", 2}, {"Department", 2}, {"MarkingCode", 2},
+    {"AdditionalAttribute", 2},  // its taxes and how it is sold
+    {"Cash", 3}, {"ElectronicPayment", 3}, {"PrePayment", 3}, {"PostPayment", 3},
+    {"Barter", 3},  // the payments
+    {"CashierName", 4}, {"CashierINN", 4}, {"OperationType", 4}, {"TaxationSystem", 4},
+    {"SaleAddress", 4}, {"SaleLocation", 4}, {"CustomerEmail", 4}, {"CustomerPhone", 4},
+    {"SenderEmail", 4}, {"AutomatNumber", 4}, {"AgentType", 4}, {"Type", 4}, {"Number", 4},
+    {"Description", 4}, {"Date", 4},  // the cashier, the receipt's own data, its correction's
 };
 
 uint8_t SketchPartOf(std::string_view attribute) {
@@ -158,9 +170,9 @@ class Sketch {
     for (const ComparedElement& child : element.children) Add(child);
   }
 
-  void Write(uint8_t (&sketch)[kSketchParts]) const {
+  void Write(uint16_t (&sketch)[kSketchParts]) const {
     for (size_t part = 0; part < kSketchParts; ++part) {
-      sketch[part] = static_cast<uint8_t>((sums_[part] * 0x9E3779B97F4A7C15ULL) >> 56);
+      sketch[part] = static_cast<uint16_t>((sums_[part] * 0x9E3779B97F4A7C15ULL) >> 48);
     }
   }
 
@@ -184,9 +196,9 @@ void AddElement(const ComparedElement& element, Hash& hash) {
 }
 
 // A kind of four in the top bits, a hash below.
-uint64_t WithKind(uint32_t kind, uint64_t hash) {
-  constexpr uint64_t kHashBits = (uint64_t{1} << kKindShift) - 1;
-  return uint64_t{kind} << kKindShift | (hash & kHashBits);
+uint32_t WithKind(uint32_t kind, uint64_t hash) {
+  constexpr uint32_t kHashBits = (uint32_t{1} << kKindShift) - 1;
+  return kind << kKindShift | (static_cast<uint32_t>(hash ^ (hash >> 32)) & kHashBits);
 }
 
 // The elements of Positions, each lined up only with its own kind (and the rest as one, which

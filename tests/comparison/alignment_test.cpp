@@ -30,10 +30,10 @@ using Kind = Step::Kind;
 // A document of the given content and values, of the first kind unless told: documents of
 // the same values have the same sketch, others a sketch of other parts.
 Fingerprint Document(uint32_t content, uint32_t values, uint32_t kind = 0) {
-  Fingerprint document{uint64_t{kind} << kKindShift | content, {}};
+  Fingerprint document{kind << kKindShift | content, {}};
   uint64_t mixed = (values + 1) * 0x9E3779B97F4A7C15ULL;
-  for (uint8_t& part : document.sketch) {
-    part = static_cast<uint8_t>(mixed >> 56);
+  for (uint16_t& part : document.sketch) {
+    part = static_cast<uint16_t>(mixed >> 48);
     mixed = (mixed ^ (mixed >> 29)) * 0xBF58476D1CE4E5B9ULL;
   }
   return document;
@@ -43,7 +43,7 @@ Fingerprint Document(uint32_t content, uint32_t values, uint32_t kind = 0) {
 // one part of its sketch other.
 Fingerprint Renamed(Fingerprint document) {
   document.content ^= 0x5A5A5A;
-  document.sketch[3] ^= 0x5A;
+  document.sketch[3] ^= 0x5A5A;
   return document;
 }
 
@@ -142,7 +142,8 @@ TEST(LineUp, PairsAsManyEqualsAsALongestCommonSubsequence) {
     for (std::vector<Fingerprint>& side : sides) {
       const size_t length = random() % 40;
       for (size_t i = 0; i < length; ++i) {
-        side.push_back(Document(random() % contents, random() % 3));
+        const uint32_t content = random() % contents;
+        side.push_back(Document(content, content));
       }
     }
     size_t e = 0, a = 0, equal = 0;
