@@ -22,8 +22,9 @@ constexpr char kDiffUsage[] =
     "                 (CorrectionData/Date), in that element only; may be repeated. A name\n"
     "                 that no document of either side holds is an error\n"
     "  --json         one JSON object a difference, for scripts, then a summary object\n"
-    "  exit codes: 0 the receipts are the same, 1 they differ, 2 a side cannot be read whole,\n"
-    "  an ignored name is held nowhere, or the command line is wrong\n";
+    "  exit status: 0 the receipts are the same; 1 they differ; 2 a side cannot be read\n"
+    "    whole, an ignored name is held nowhere, or the command line is wrong\n"
+    "  example: orvane-host diff expected.log kkt.log --ignore CashierName\n";
 
 // The arguments are those after the command's name; the exit code.
 int RunDiff(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);

@@ -58,15 +58,14 @@ class LogSource : public DocumentSource {
     ended_ = true;
     if (auto error = Qualified(parser_->Finish(true))) return error;
     if (cutShort_) return cutShort_;
-    // Text without a single record is no log: a wrong path must not pass for an empty run.
-    if (count_.NoLog()) return ReadError{path_ + " holds no log records"};
-    return std::nullopt;
+    // A file without a single record is no log: a wrong path must not pass for an empty run.
+    return NoLogRecords(path_, *parser_);
   }
 
   void Restart(const Resume& resume) {
     parser_ = std::make_unique<RecordParser>(
         [this](const LogRecord& record, size_t number) { return Take(record, number); },
-        kLargestRecordBytes);
+        kLargestRecordBytes, false, path_);
     ready_.clear();
     ended_ = false;
     fed_ = resume.offset;
@@ -86,7 +85,7 @@ class LogSource : public DocumentSource {
       from = at + 1;
       headerLike = true;
     }
-    endsALine_ = atLineStart_ = bytes.back() == '\n';
+    atLineStart_ = bytes.back() == '\n';
     return Piece(bytes.substr(from), headerLike);
   }
 
@@ -106,10 +105,7 @@ class LogSource : public DocumentSource {
     const Resume resume{nextRecordStart_, parsed == 0 ? 0 : numberBase_ + parsed};
     nextRecordStart_ = pieceStart_;
     const size_t number = resume.record;
-    if (parsed == 0) {
-      count_.textOutsideRecords = true;
-      return true;
-    }
+    if (parsed == 0) return true;
     const std::optional<DocumentKind> kind = DocumentKindOf(record);
     if (!kind) {
       ++count_.withoutDocument;
@@ -117,7 +113,7 @@ class LogSource : public DocumentSource {
     }
     ++count_.documents;
     std::string text = DocumentText(record);
-    if (ended_ && !endsALine_ && !ReadsWhole(text)) {
+    if (record.unended && !ReadsWhole(text)) {
       cutShort_ = ReadError{path_ + " ends inside record " + std::to_string(number) +
                             ": its document is cut short"};
       return false;
@@ -144,7 +140,6 @@ class LogSource : public DocumentSource {
   std::deque<SideDocument> ready_;
   DocumentCount count_;
   bool ended_ = false;
-  bool endsALine_ = true;  // the last bytes read end a line
   std::optional<ReadError> cutShort_;
 };
 

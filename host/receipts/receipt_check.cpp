@@ -44,6 +44,7 @@ constexpr RuleRow kRules[] = {
     {Rule::kDiscountAmount, Severity::kWarning, "discount-amount"},
     {Rule::kRecordHeld, Severity::kError, "record-held"},
     {Rule::kLinesWithoutDocument, Severity::kWarning, "lines-without-document"},
+    {Rule::kRecordUnended, Severity::kWarning, "record-unended"},
 };
 
 // A product may differ from the amount by a kopeck, and by half a kopeck a unit: an

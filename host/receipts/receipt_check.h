@@ -48,6 +48,7 @@ enum class Rule {
   kDiscountAmount,
   kRecordHeld,
   kLinesWithoutDocument,
+  kRecordUnended,
 };
 
 struct RuleRow {
