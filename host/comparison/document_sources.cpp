@@ -35,6 +35,7 @@ class LogSource : public DocumentSource {
     file_.seekg(static_cast<std::streamoff>(resume.offset));
     if (!file_) return CannotRead(path_, "cannot read it again");
     Restart(resume);
+    parser_->SaidAlready();  // how the log reads was said in its first reading
     return std::nullopt;
   }
 

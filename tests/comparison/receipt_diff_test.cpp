@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/comparison/run_comparison.h"
+#include "host/logs/log_stream.h"
 #include "host/logs/windows1251.h"
 #include "receipt_fixtures.h"
 
@@ -68,14 +69,18 @@ std::string Windows1251(const std::string& utf8) {
   return out;
 }
 
-std::string LogOf(const std::vector<Record>& records) {
+// The log of the records as the component writes it, or, `savedAnew`, as a copy saved in
+// UTF-8 holds it.
+std::string LogOf(const std::vector<Record>& records, bool savedAnew = false) {
   std::string log;
   for (const Record& record : records) {
     log += std::string(15, '-') + record.title + std::string(17, '-') + "\n";
     if (!record.document.empty()) log += record.document + "\n";
   }
   std::string crlf;
-  for (char c : Windows1251(log)) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  for (char c : savedAnew ? log : Windows1251(log)) {
+    crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  }
   return crlf;
 }
 
@@ -457,6 +462,30 @@ TEST_F(RunsCompared, InsertsAmongRenamedReceiptsAreOneAddedLineEach) {
     EXPECT_EQ(otherLines, 0u) << test.inserts << " among " << test.receipts;
     EXPECT_TRUE(count.inOrder.empty()) << test.inserts << " among " << test.receipts;
   }
+}
+
+// A log saved anew in UTF-8 against the component's own: read again where they differ, in
+// its own encoding, and how it reads said once.
+TEST_F(RunsCompared, ALogSavedInUtf8IsReadAgainInItsEncoding) {
+  std::vector<std::string> notes;
+  SetLogNotes([&notes](const std::string& note) { notes.push_back(note); });
+  std::vector<Record> expected = TenSales(), actual = TenSalesWithOneMore();
+  for (size_t i = 0; i < 200; ++i) {
+    expected.push_back(TenSales()[i % 10]);
+    actual.push_back(TenSales()[i % 10]);
+  }
+  actual.back() =
+      Sale(Package(kCashier, Fiscal("Товар 99", "1", "10", "10", "20"), "Cash=\"10\""));
+  ComparisonCount count;
+  EXPECT_EQ(LinesOf({Write("expected.log", LogOf(expected)),
+                     Write("actual.log", LogOf(actual, true)), {}},
+                    count),
+            (std::vector<std::string>{
+                "ACTUAL receipt 6 (record 6) added: ПРИХОД, 3 positions, ИТОГ 1 250.00",
+                "EXPECTED receipt 210 (record 210) and ACTUAL receipt 211 (record 211), "
+                "position 1 \"Товар 10\", Name: \"Товар 10\" → \"Товар 99\""}));
+  SetLogNotes(nullptr);
+  EXPECT_EQ(notes.size(), 1u);
 }
 
 // A C1 control character (U+0097) in a document that is not XML, which a log in
