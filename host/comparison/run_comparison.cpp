@@ -92,7 +92,7 @@ bool WrittenAlike(const SideDocument& a, const SideDocument& b) {
 }
 
 // The last few documents of one side with their fingerprints: a document of the other side
-// written alike with one of them (the sides a document or two out of step) is not read again.
+// written alike with one of them (the sides a document or two out of step) is not parsed again.
 class Recent {
  public:
   const Fingerprint* Find(const SideDocument& document) const {
