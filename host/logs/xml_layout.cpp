@@ -17,15 +17,15 @@ constexpr size_t kContinuationIndent = 4;
 // Below this width wrapping would leave almost nothing on each line, so lines are not wrapped.
 constexpr size_t kNarrowestWrap = 20;
 
-// The next line of a piece written over several, without the carriage return of a CR LF
-// end; false once there are none left.
+// The next line of a piece written over several, each line end (a line feed, CR LF or a
+// lone carriage return) read as XML reads it; false once there are none left.
 bool NextLine(std::string_view& text, bool& more, std::string_view& line) {
   if (!more) return false;
-  const size_t end = text.find('\n');
+  size_t end = 0;
+  while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
   line = text.substr(0, end);
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  more = end != std::string_view::npos;
-  if (more) text.remove_prefix(end + 1);
+  more = end < text.size();
+  if (more) text.remove_prefix(end + (text.substr(end, 2) == "\r\n" ? 2 : 1));
   return true;
 }
 

@@ -1,7 +1,8 @@
 // A small, strict reader of the XML documents the platform hands the driver (receipts,
 // settings): elements, attributes, text, comments, processing instructions and the XML
-// declaration. Entity references and CDATA sections are checked for their form and kept as
-// written; a document type declaration is not read, so a document with one counts as unread.
+// declaration, as XML 1.0 (fifth edition) reads them without a DTD. Entity references and
+// CDATA sections are checked for their form and kept as written; a document type declaration
+// is read only when it declares nothing (<!DOCTYPE name>), and otherwise refused.
 // The reader keeps nothing of what it has read but the names of the open elements: each
 // piece goes to its taker as a view of the document, so that a document of any size is read
 // in about its own size of memory.
@@ -34,6 +35,7 @@ struct XmlAttributes {
 struct XmlPiece {
   enum class Kind {
     kDeclaration,  // <?xml ...?>
+    kDocumentType,  // <!DOCTYPE name>
     kInstruction,  // <?target ...?>
     kComment,
     kCData,
@@ -61,5 +63,14 @@ using XmlPieceTaker = std::function<void(const XmlPiece& piece)>;
 // turns out not to be has had the pieces up to the fault. Never recursive: any depth of
 // nesting is read in a loop.
 std::string ReadXml(std::string_view document, const XmlPieceTaker& take);
+
+// An attribute's value between its quotes as XML hands it to an application: each line end
+// (CR LF, or a lone CR) read as one line feed, then each tab and line feed as a space, and
+// the references resolved; a carriage return a reference gives (&#13;) stays one.
+std::string XmlValue(const XmlAttribute& attribute);
+
+// The characters of a text piece (references resolved) or of a CDATA section (inside its
+// markers), each line end read as one line feed.
+std::string XmlText(const XmlPiece& piece);
 
 }  // namespace orvane::host
