@@ -200,6 +200,12 @@ ComparedDocument AsText(ComparedDocument document, std::string_view text, std::s
 
 }  // namespace
 
+ComparedDocument UnreadDocument(std::string_view text, DocumentKind kind, std::string problem) {
+  ComparedDocument document;
+  document.kind = kind;
+  return AsText(std::move(document), text, "not XML (" + problem + ")");
+}
+
 uint32_t ContentOf(const ComparedElement& element) {
   Hash hash;
   AddElement(element, hash);

@@ -7,6 +7,7 @@
 
 #include "host/logs/files.h"
 #include "host/logs/log_stream.h"
+#include "host/logs/xml_encoding.h"
 #include "host/receipts/receipt_check.h"
 #include "host/receipts/receipt_records.h"
 #include "unicode/utf.h"
@@ -17,7 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr size_t kChunk = 64 * 1024;
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // A log read a chunk at a time: the records of a chunk wait in a queue until asked for.
 class LogSource : public DocumentSource {
@@ -70,7 +70,7 @@ class LogSource : public DocumentSource {
       return true;
     }
     ++count_.documents;
-    ready_.push_back({"record " + std::to_string(number), *kind, DocumentText(record)});
+    ready_.push_back({"record " + std::to_string(number), *kind, DocumentText(record), {}});
     return true;
   }
 
@@ -88,8 +88,8 @@ struct DocumentFile {
   std::string name;
 };
 
-// Documents saved on their own, read as `check` reads such a file: UTF-8 after an optional
-// byte-order mark, the kind by the root.
+// Documents saved on their own, read as `check` reads such a file: in the encoding XML gives
+// it, the kind by the root.
 class FileSource : public DocumentSource {
  public:
   explicit FileSource(std::vector<DocumentFile> files) : files_(std::move(files)) {}
@@ -98,15 +98,16 @@ class FileSource : public DocumentSource {
     document.reset();
     if (next_ == files_.size()) return std::nullopt;
     const DocumentFile& file = files_[next_++];
-    std::string bytes;
-    if (auto error = ReadFileBytes(file.path, bytes)) return error;
-    std::string_view text = bytes;
-    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-      text.remove_prefix(kByteOrderMark.size());
+    std::string text;
+    if (auto error = ReadFileBytes(file.path, text)) return error;
+    if (std::string problem = DecodeXmlFile(text); !problem.empty()) {
+      // compared as its text, what is not UTF-8 read as U+FFFD
+      document = SideDocument{file.name, DocumentKind::kReceipt, ToUtf8(FromUtf8(text)),
+                              file.name + ": " + problem};
+      return std::nullopt;
     }
-    std::string utf8 = ToUtf8(FromUtf8(text));  // what is not UTF-8 reads as U+FFFD
-    const DocumentKind kind = CheckDocument(utf8, std::nullopt).kind;
-    document = SideDocument{file.name, kind, std::move(utf8)};
+    const DocumentKind kind = CheckDocument(text, std::nullopt).kind;
+    document = SideDocument{file.name, kind, std::move(text), {}};
     return std::nullopt;
   }
 

@@ -17,6 +17,8 @@ struct SideDocument {
   std::string place;  // "record 7", or the file's name
   DocumentKind kind;
   std::string text;  // UTF-8
+  // Not empty: a file that cannot be read as XML in its encoding, why; it compares as text.
+  std::string problem;
 };
 
 class DocumentSource {

@@ -6,7 +6,7 @@
 #include "host/logs/files.h"
 #include "host/logs/log_records.h"
 #include "host/logs/visible_text.h"
-#include "unicode/utf.h"
+#include "host/logs/xml_encoding.h"
 
 namespace orvane::host {
 namespace {
@@ -22,8 +22,6 @@ constexpr DocumentOperation kDocumentOperations[] = {
     {"Фискализация чека коррекции", "CorrectionCheckFiscalization", DocumentKind::kCorrection},
     {"Печать текста", "PrintTextDocument", DocumentKind::kText},
 };
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 const DocumentOperation* OperationOf(const std::string& header) {
   const std::string_view title = HeaderTitle(header);
@@ -119,15 +117,18 @@ bool IsDocumentFile(const std::string& path) { return EndsWithIgnoringCase(path,
 
 std::optional<ReadError> ReadDocumentFile(const std::string& path, const DocumentSink& sink,
                                           DocumentCount& count) {
-  std::string bytes;
-  if (auto error = ReadFileBytes(path, bytes)) return error;
-  std::string_view text = bytes;
-  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-    text.remove_prefix(kByteOrderMark.size());
-  }
+  std::string text;
+  if (auto error = ReadFileBytes(path, text)) return error;
   ++count.documents;
-  // Bytes that are not UTF-8 read as U+FFFD, as the log's reader makes them.
-  sink(CheckDocument(ToUtf8(FromUtf8(text)), std::nullopt), 1, {});
+  const std::string problem = DecodeXmlFile(text);
+  if (!problem.empty()) {
+    CheckedDocument unread = Unchecked(DocumentKind::kReceipt, Rule::kWellFormed,
+                                       "not XML (" + VisibleText(path + ": " + problem) + ")");
+    unread.reading.problem = path + ": " + problem;
+    sink(unread, 1, {});
+    return std::nullopt;
+  }
+  sink(CheckDocument(text, std::nullopt), 1, {});
   return std::nullopt;
 }
 
