@@ -26,9 +26,9 @@ bool SameName(std::string_view a, std::string_view b) {
 }
 
 std::string ByteAt(size_t offset, unsigned char byte) {
-  char text[48];
-  std::snprintf(text, sizeof text, "byte %zu (0x%02X)", offset, static_cast<unsigned>(byte));
-  return text;
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned>(byte));
+  return "byte " + std::to_string(offset) + " (" + hex + ")";
 }
 
 // The encoding the declaration at the start of `text` names and its offset there; empty when

@@ -60,6 +60,10 @@ const LaidOut kLaidOut[] = {
      "<r>\r\n  Итого:\r\n  45,00 <b>x</b> руб.\n</r>",
      0,
      {"<r>", "  Итого:", "  45,00", "  <b>x</b>", "  руб.", "</r>"}},
+    {"a lone carriage return ends a line as a line feed does, in text and in a comment",
+     "<r>Итого:\r45,00\r\rруб.<!--a\rb--></r>",
+     0,
+     {"<r>", "  Итого:", "  45,00", "  руб.", "  <!--a", "  b-->", "</r>"}},
     {"wrapped between attributes, the rest indented further; one too wide for a line breaks at a"
      " space in it, or else where the line ends",
      "<Receipt Cashier=\"Иванова А. А.\" Operation=\"sale\"><Item Name=\"0123456789012345678901\"/>"
