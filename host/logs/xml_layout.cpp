@@ -51,7 +51,7 @@ void XmlLayout::Take(const XmlPiece& piece) {
 // A start tag followed by its end tag, or by one line of text and its end tag, is one line;
 // otherwise the tag stands alone and what follows goes inside it.
 void XmlLayout::TakeHeld(const XmlPiece& next) {
-  const XmlAttributes attributes{heldAttributes_.data(), heldAttributes_.size()};
+  const XmlAttributes attributes{heldDocument_, heldAttributes_.data(), heldAttributes_.size()};
   if (!holdingText_ && next.kind == Kind::kText &&
       next.written.find('\n') == std::string_view::npos) {
     holdingText_ = true;
@@ -82,7 +82,9 @@ void XmlLayout::LayOutPiece(const XmlPiece& piece) {
     case Kind::kStartTag:
       holding_ = true;
       heldName_ = piece.name;
-      heldAttributes_.assign(piece.attributes.begin(), piece.attributes.end());
+      heldDocument_ = piece.attributes.document;
+      heldAttributes_.assign(piece.attributes.first,
+                             piece.attributes.first + piece.attributes.count);
       return;
     case Kind::kEndTag:
       --depth_;

@@ -205,6 +205,8 @@ class Reader {
   }
 
   void ReadDocument() {
+    // a place in the document is kept in 31 bits (XmlAttributeSpan)
+    if (document_.size() >= XmlAttributeSpan::kNotAsWritten) Fail("a document of 2 GiB or more");
     RefuseControlCharacters();
     RefuseNonCharacters();
     if (LookingAtDeclaration()) ReadDeclaration();
@@ -443,7 +445,7 @@ class Reader {
   }
 
   // The value with its quotes, as written, and whether it reads as written.
-  XmlAttribute ReadAttributeValue(std::string_view name) {
+  XmlAttributeSpan ReadAttributeValue(std::string_view name) {
     const char quote = Next();
     if (quote != '"' && quote != '\'') Fail("expected a quoted value");
     const size_t start = at_++;
@@ -461,7 +463,13 @@ class Reader {
       }
     }
     ++at_;
-    return {name, document_.substr(start, at_ - start), asWritten};
+    return {Offset(name.data()), static_cast<uint32_t>(name.size()), static_cast<uint32_t>(start),
+            static_cast<uint32_t>(at_ - start) | (asWritten ? 0 : XmlAttributeSpan::kNotAsWritten)};
+  }
+
+  uint32_t Offset(const char* in) const { return static_cast<uint32_t>(in - document_.data()); }
+  std::string_view NameOf(const XmlAttributeSpan& span) const {
+    return document_.substr(span.nameAt, span.nameSize);
   }
 
   // name="value" pairs up to `close`, each name once, with space before each, into
@@ -487,7 +495,7 @@ class Reader {
       attributes_.push_back(ReadAttributeValue(name));
     }
     if (mayRepeat) RefuseRepeatedName();
-    return {attributes_.data(), attributes_.size()};
+    return {document_.data(), attributes_.data(), attributes_.size()};
   }
 
   // Whether `name` may be one the tag has given before it. `bits` holds the NameBit of each
@@ -500,27 +508,30 @@ class Reader {
     if (!seen) return false;
     if (attributes_.size() >= kComparedInPairs) return true;
     return std::any_of(attributes_.begin(), attributes_.end(),
-                       [name](const XmlAttribute& attribute) { return attribute.name == name; });
+                       [&](const XmlAttributeSpan& span) { return NameOf(span) == name; });
   }
 
   // A tag's attribute names sorted, when it has more than a few: a tag of thousands of
   // attributes is checked as fast as a short one, and a short one without an allocation.
+  // What is sorted is each attribute's place in the tag, four bytes, not a view of its name.
   void RefuseRepeatedName() {
-    const auto sameName = [](const XmlAttribute& a, const XmlAttribute& b) {
-      return a.name == b.name;
-    };
     std::optional<std::string_view> repeated;
     if (attributes_.size() <= kComparedInPairs) {
       for (auto one = attributes_.begin(); one != attributes_.end() && !repeated; ++one) {
-        const auto same = [&](const XmlAttribute& other) { return sameName(*one, other); };
-        if (std::find_if(attributes_.begin(), one, same) != one) repeated = one->name;
+        const auto same = [&](const XmlAttributeSpan& other) {
+          return NameOf(other) == NameOf(*one);
+        };
+        if (std::find_if(attributes_.begin(), one, same) != one) repeated = NameOf(*one);
       }
     } else {
-      sorted_.clear();
-      for (const XmlAttribute& attribute : attributes_) sorted_.push_back(attribute.name);
-      std::sort(sorted_.begin(), sorted_.end());
-      const auto twice = std::adjacent_find(sorted_.begin(), sorted_.end());
-      if (twice != sorted_.end()) repeated = *twice;
+      sorted_.resize(attributes_.size());
+      for (uint32_t place = 0; place < sorted_.size(); ++place) sorted_[place] = place;
+      const auto nameAt = [this](uint32_t place) { return NameOf(attributes_[place]); };
+      std::sort(sorted_.begin(), sorted_.end(),
+                [&](uint32_t a, uint32_t b) { return nameAt(a) < nameAt(b); });
+      const auto twice = std::adjacent_find(
+          sorted_.begin(), sorted_.end(), [&](uint32_t a, uint32_t b) { return nameAt(a) == nameAt(b); });
+      if (twice != sorted_.end()) repeated = nameAt(*twice);
     }
     if (repeated) Fail("the attribute " + Cut(*repeated) + " is given twice");
   }
@@ -703,8 +714,8 @@ class Reader {
   const XmlPieceTaker& take_;
   size_t at_ = 0;
   OpenElements open_;
-  std::vector<XmlAttribute> attributes_;  // a tag's attributes, while it is read
-  std::vector<std::string_view> sorted_;  // and their names sorted, for a tag of many
+  std::vector<XmlAttributeSpan> attributes_;  // a tag's attributes, while it is read
+  std::vector<uint32_t> sorted_;  // and their places in name order, for a tag of many
 };
 
 // "line L, column C" of a byte offset, counting characters, not bytes.

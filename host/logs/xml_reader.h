@@ -9,7 +9,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -23,12 +25,48 @@ struct XmlAttribute {
   bool asWritten = true;
 };
 
-// A tag's attributes in their order.
+// Where an attribute stands in its document, by offsets: a tag of millions of attributes keeps
+// 16 bytes for each, well under what it takes to write one.
+struct XmlAttributeSpan {
+  static constexpr uint32_t kNotAsWritten = uint32_t{1} << 31;  // in valueSize
+  uint32_t nameAt, nameSize, valueAt, valueSize;
+
+  XmlAttribute In(const char* document) const {
+    return {{document + nameAt, nameSize},
+            {document + valueAt, valueSize & ~kNotAsWritten},
+            (valueSize & kNotAsWritten) == 0};
+  }
+};
+
+// A tag's attributes in their order, each made from its span as it is looked at.
 struct XmlAttributes {
-  const XmlAttribute* first = nullptr;
+  class Iterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = XmlAttribute;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const XmlAttribute*;
+    using reference = XmlAttribute;
+
+    Iterator(const char* document, const XmlAttributeSpan* at) : document_(document), at_(at) {}
+    XmlAttribute operator*() const { return at_->In(document_); }
+    Iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    bool operator==(const Iterator& other) const { return at_ == other.at_; }
+    bool operator!=(const Iterator& other) const { return at_ != other.at_; }
+
+   private:
+    const char* document_;
+    const XmlAttributeSpan* at_;
+  };
+
+  const char* document = nullptr;
+  const XmlAttributeSpan* first = nullptr;
   size_t count = 0;
-  const XmlAttribute* begin() const { return first; }
-  const XmlAttribute* end() const { return first + count; }
+  Iterator begin() const { return {document, first}; }
+  Iterator end() const { return {document, first + count}; }
   size_t size() const { return count; }
 };
 
