@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <deque>
 #include <filesystem>
+#include <new>
 #include <vector>
 
 #include "host/logs/files.h"
 #include "host/logs/log_stream.h"
+#include "host/logs/memory_budget.h"
 #include "host/logs/xml_encoding.h"
 #include "host/receipts/receipt_check.h"
 #include "host/receipts/receipt_records.h"
@@ -70,7 +72,11 @@ class LogSource : public DocumentSource {
       return true;
     }
     ++count_.documents;
-    ready_.push_back({"record " + std::to_string(number), *kind, DocumentText(record), {}});
+    std::string text = DocumentText(record);
+    // Decoded into room for the most it could take, which a large document of signs (no-break
+    // spaces, quotes) leaves half unused: a side holds its document while it is compared.
+    if (text.capacity() - text.size() > kChunk) text.shrink_to_fit();
+    ready_.push_back({"record " + std::to_string(number), *kind, std::move(text), {}});
     return true;
   }
 
@@ -82,6 +88,17 @@ class LogSource : public DocumentSource {
   DocumentCount count_;
   bool ended_ = false;
 };
+
+// The kind of a document saved on its own, by its root, as the check gives it; a receipt's
+// when the check would take more than the document's budget.
+DocumentKind KindByRoot(std::string_view text) {
+  try {
+    const MemoryBudget budget(DocumentBudget(text.size()));
+    return CheckDocument(text, std::nullopt).kind;
+  } catch (const std::bad_alloc&) {
+    return DocumentKind::kReceipt;
+  }
+}
 
 struct DocumentFile {
   std::string path;  // UTF-8
@@ -106,7 +123,7 @@ class FileSource : public DocumentSource {
                               file.name + ": " + problem};
       return std::nullopt;
     }
-    const DocumentKind kind = CheckDocument(text, std::nullopt).kind;
+    const DocumentKind kind = KindByRoot(text);
     document = SideDocument{file.name, kind, std::move(text), {}};
     return std::nullopt;
   }

@@ -108,16 +108,27 @@ char* DecodeWindows1251(std::string_view bytes, Decoding decoding, char* out) {
 }
 
 size_t MostUtf8Bytes(std::string_view bytes) {
-  size_t upper = 0;  // bytes of the upper half, each two more in UTF-8 at most
+  // Bytes of the upper half, each one more in UTF-8 at most, and those of them below the
+  // letters (0x80 to 0xBF: the high bit without the next), each one more again at most.
+  size_t upper = 0;
+  size_t belowLetters = 0;
   size_t at = 0;
+  // The high bits moved down to ones, added up in the top byte.
+  const auto count = [](uint64_t highBits) {
+    return static_cast<size_t>(((highBits >> 7) * kEachByte) >> 56);
+  };
   for (; bytes.size() - at >= 8; at += 8) {
     uint64_t eight;
     std::memcpy(&eight, bytes.data() + at, sizeof eight);
-    // Their high bits moved down to ones, added up in the top byte.
-    upper += static_cast<size_t>((((eight & kHighBits) >> 7) * kEachByte) >> 56);
+    upper += count(eight & kHighBits);
+    belowLetters += count(eight & ~(eight << 1) & kHighBits);
   }
-  for (; at < bytes.size(); ++at) upper += static_cast<unsigned char>(bytes[at]) >> 7;
-  return bytes.size() + (kMostUtf8PerByte - 1) * upper;
+  for (; at < bytes.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(bytes[at]);
+    upper += byte >> 7;
+    belowLetters += byte >= 0x80 && byte < kFirstCyrillicByte;
+  }
+  return bytes.size() + upper + belowLetters;
 }
 
 void AppendWindows1251(std::string_view bytes, Decoding decoding, std::string& text) {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
 
 #include "host/logs/files.h"
 #include "host/logs/log_records.h"
+#include "host/logs/memory_budget.h"
 #include "host/logs/visible_text.h"
 #include "host/logs/xml_encoding.h"
 
@@ -52,6 +54,29 @@ CheckedDocument TooLargeToCheck(const LogRecord& record, DocumentKind kind) {
                        ": its document is not checked; the component's documents are far "
                        "smaller, so look for what wrote this much into the log (a file "
                        "appended to it, or a document run on past its end)");
+}
+
+CheckedDocument TooLargeToJudge(DocumentKind kind, size_t bytes, std::string_view where) {
+  return Unchecked(kind, Rule::kRecordHeld,
+                   "too large to judge: reading its document (" + std::to_string(bytes) +
+                       " bytes " + std::string(where) + ") would take more than " +
+                       std::to_string(kDocumentBudgetPerByte) + " times that, or more memory "
+                       "than there is; the component's documents are far smaller, so look for "
+                       "what wrote this much");
+}
+
+// The document checked within its budget; where it would take more, or the memory runs out on
+// the way, a document with that one finding in its place, so that the next record is read as
+// usual. What was made of the document is let go first, and the room its text took.
+CheckedDocument JudgedDocument(const LogRecord& record, DocumentKind kind, std::string& text) {
+  const size_t bytes = record.documentBytes.size();
+  try {
+    const MemoryBudget budget(DocumentBudget(bytes));
+    return CheckDocument(DocumentText(record, text), kind);
+  } catch (const std::bad_alloc&) {
+    std::string().swap(text);
+  }
+  return TooLargeToJudge(kind, bytes, "in the log");
 }
 
 // Lines under the header of an operation that carries no document: most likely the rest of
@@ -108,8 +133,7 @@ RecordSink CheckedRecords(DocumentSink sink, DocumentCount& count) {
     if (!record.refused.empty()) {
       return sink(TooLargeToCheck(record, operation->kind), number, operation->method);
     }
-    return sink(CheckDocument(DocumentText(record, text), operation->kind), number,
-                operation->method);
+    return sink(JudgedDocument(record, operation->kind, text), number, operation->method);
   };
 }
 
@@ -128,7 +152,14 @@ std::optional<ReadError> ReadDocumentFile(const std::string& path, const Documen
     sink(unread, 1, {});
     return std::nullopt;
   }
-  sink(CheckDocument(text, std::nullopt), 1, {});
+  std::optional<CheckedDocument> checked;
+  try {
+    const MemoryBudget budget(DocumentBudget(text.size()));
+    checked = CheckDocument(text, std::nullopt);
+  } catch (const std::bad_alloc&) {
+    checked = TooLargeToJudge(DocumentKind::kReceipt, text.size(), "in " + path);
+  }
+  sink(*checked, 1, {});
   return std::nullopt;
 }
 
