@@ -108,27 +108,23 @@ char* DecodeWindows1251(std::string_view bytes, Decoding decoding, char* out) {
 }
 
 size_t MostUtf8Bytes(std::string_view bytes) {
-  // Bytes of the upper half, each one more in UTF-8 at most, and those of them below the
-  // letters (0x80 to 0xBF: the high bit without the next), each one more again at most.
-  size_t upper = 0;
-  size_t belowLetters = 0;
+  // One more byte in UTF-8 for each byte of the upper half at most, and one more again for
+  // each of those below the letters (0x80 to 0xBF: the high bit without the next).
+  size_t more = 0;
   size_t at = 0;
-  // The high bits moved down to ones, added up in the top byte.
-  const auto count = [](uint64_t highBits) {
-    return static_cast<size_t>(((highBits >> 7) * kEachByte) >> 56);
-  };
   for (; bytes.size() - at >= 8; at += 8) {
     uint64_t eight;
     std::memcpy(&eight, bytes.data() + at, sizeof eight);
-    upper += count(eight & kHighBits);
-    belowLetters += count(eight & ~(eight << 1) & kHighBits);
+    // Both kinds of high bit moved down to ones and added up in each byte (at most two), then
+    // the bytes added up in the top byte.
+    const uint64_t ones = ((eight & kHighBits) >> 7) + ((eight & ~(eight << 1) & kHighBits) >> 7);
+    more += static_cast<size_t>((ones * kEachByte) >> 56);
   }
   for (; at < bytes.size(); ++at) {
     const auto byte = static_cast<unsigned char>(bytes[at]);
-    upper += byte >> 7;
-    belowLetters += byte >= 0x80 && byte < kFirstCyrillicByte;
+    more += (byte >> 7) + (byte >= 0x80 && byte < kFirstCyrillicByte);
   }
-  return bytes.size() + upper + belowLetters;
+  return bytes.size() + more;
 }
 
 void AppendWindows1251(std::string_view bytes, Decoding decoding, std::string& text) {

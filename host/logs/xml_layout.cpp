@@ -1,6 +1,8 @@
 #include "host/logs/xml_layout.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "unicode/utf.h"
 
@@ -17,12 +19,34 @@ constexpr size_t kContinuationIndent = 4;
 // Below this width wrapping would leave almost nothing on each line, so lines are not wrapped.
 constexpr size_t kNarrowestWrap = 20;
 
+// Where the first line feed or carriage return of `text` stands, or its size. Eight bytes at a
+// time while none of them is below a space, and only a word with one byte by byte: a lone
+// carriage return ends a line too, so that a search for the line feed alone would not do.
+size_t LineEndIn(std::string_view text) {
+  constexpr uint64_t kEachByte = 0x0101010101010101;
+  constexpr uint64_t kHighBits = 0x8080808080808080;
+  for (size_t at = 0;;) {
+    if (text.size() - at >= sizeof(uint64_t)) {
+      uint64_t eight;
+      std::memcpy(&eight, text.data() + at, sizeof eight);
+      if (((eight - 0x20 * kEachByte) & ~eight & kHighBits) == 0) {
+        at += sizeof eight;
+        continue;
+      }
+    }
+    const size_t stop = std::min(text.size(), at + sizeof(uint64_t));
+    for (; at < stop; ++at) {
+      if (text[at] == '\n' || text[at] == '\r') return at;
+    }
+    if (at == text.size()) return at;
+  }
+}
+
 // The next line of a piece written over several, each line end (a line feed, CR LF or a
 // lone carriage return) read as XML reads it; false once there are none left.
 bool NextLine(std::string_view& text, bool& more, std::string_view& line) {
   if (!more) return false;
-  size_t end = 0;
-  while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+  const size_t end = LineEndIn(text);
   line = text.substr(0, end);
   more = end < text.size();
   if (more) text.remove_prefix(end + (text.substr(end, 2) == "\r\n" ? 2 : 1));

@@ -341,6 +341,19 @@ class Reader {
     const size_t start = at_;
     if (Is(Next(), kNameStartByte)) {
       ++at_;
+      SkipTo(kEndsName);
+      if (!IsBeyondAscii(Next())) return document_.substr(start, at_ - start);
+    }
+    at_ = start;
+    return ReadNameBeyondAscii();
+  }
+
+  // A name with characters beyond ASCII, read from its start; kept out of line, so that the
+  // usual name's reading stays small enough to be inlined where it is read.
+  [[gnu::noinline]] std::string_view ReadNameBeyondAscii() {
+    const size_t start = at_;
+    if (Is(Next(), kNameStartByte)) {
+      ++at_;
     } else if (!IsBeyondAscii(Next()) || !SkipNameCharacter(true)) {
       Fail("expected a name");
     }
