@@ -16,9 +16,10 @@ def header(title):
     return b"-" * 15 + title.encode("cp1251") + b"-" * 17
 
 
-def package(parameters="", positions=None, cashier="Иванова А. А.", after_positions=""):
-    """A check package in Windows-1251 around the parts given (bytes or text)."""
-    encode = lambda part: part if isinstance(part, bytes) else part.encode("cp1251")
+def package(encoding, parameters="", positions=None, cashier="Иванова А. А.",
+            after_positions=""):
+    """A check package in `encoding` around the parts given (bytes in it, or text)."""
+    encode = lambda part: part if isinstance(part, bytes) else part.encode(encoding)
     position = ('<FiscalString Name="Хлеб" Quantity="1" PriceWithDiscount="45"'
                 ' AmountWithDiscount="45" VATRate="10" VATAmount="4.09" PaymentMethod="4"'
                 ' CalculationSubject="1"/>')
@@ -30,36 +31,29 @@ def package(parameters="", positions=None, cashier="Иванова А. А.", aft
             + encode("</CheckPackage>"))
 
 
-def fill(unit, around):
-    """`unit` repeated to fill a record beside `around` bytes."""
-    return unit * ((RECORD_BYTES - around) // len(unit))
+def documents(encoding="cp1251"):
+    """(name, what it is, the document's bytes in `encoding`), each filling a record there."""
+    def fill(unit, around):
+        unit = unit.encode(encoding)
+        return unit * ((RECORD_BYTES - around) // len(unit))
 
-
-def agent_data():
-    attributes = b"".join(b' a%d="1"' % i for i in range(2_100_000))
-    return package(b"<AgentData" + attributes + b"/>")
-
-
-def documents():
-    """(name, what it is, the document's bytes in Windows-1251)"""
-    small = len(package())
+    small = len(package(encoding))
+    agent = "<AgentData" + "".join(f' a{i}="1"' for i in range(2_100_000)) + "/>"
     position = ('<FiscalString Name="Молоко 3,2%" Quantity="1" PriceWithDiscount="89.90"'
-                ' AmountWithDiscount="89.90" VATRate="10" PaymentMethod="4"/>').encode("cp1251")
-    text = '<TextString Text="Спасибо!"/>'.encode("cp1251")
+                ' AmountWithDiscount="89.90" VATRate="10" PaymentMethod="4"/>')
     return [
-        ("agent-data", "2.1 million attributes of AgentData", agent_data()),
+        ("agent-data", "2.1 million attributes of AgentData", package(encoding, agent)),
         ("nbsp-cashier", "a CashierName of no-break spaces",
-         package(cashier=fill(b"\xa0", small))),
+         package(encoding, cashier=fill("\xa0", small))),
         ("cyrillic-name", "a Name of Cyrillic letters",
-         package(positions=b'<FiscalString Name="' + fill("Ж".encode("cp1251"), small + 150)
+         package(encoding, positions=b'<FiscalString Name="' + fill("Ж", small + 150)
                  + b'" Quantity="1" PriceWithDiscount="45" AmountWithDiscount="45"'
                  b' VATRate="10" PaymentMethod="4"/>')),
         ("long-end-tag", "an end tag of 15 million characters that does not match",
-         package(after_positions=b"<Note>" + b"</" + b"N" * 15_000_000 + b">")),
-        ("positions", "positions filling the record",
-         package(positions=fill(position, small))),
+         package(encoding, after_positions="<Note></" + "N" * 15_000_000 + ">")),
+        ("positions", "positions filling the record", package(encoding, positions=fill(position, small))),
         ("text-strings", "TextStrings filling the record",
-         package(positions=fill(text, small))),
+         package(encoding, positions=fill('<TextString Text="Спасибо!"/>', small))),
     ]
 
 
@@ -68,16 +62,14 @@ def log_of(document):
 
 
 def write(folder):
-    """The paths written: for each document a log of its one record and, as a .xml file, the
-    document in UTF-8."""
+    """The paths written: for each document a log of its one record (Windows-1251) and, as a
+    .xml file, the document in UTF-8, each near the record limit in its own encoding."""
     paths = []
-    for name, _, document in documents():
-        for path, content in ((os.path.join(folder, name + ".log"), log_of(document)),
-                              (os.path.join(folder, name + ".xml"),
-                               document.decode("cp1251").encode())):
-            with open(path, "wb") as file:
-                file.write(content)
-            paths.append(path)
+    for encoding, suffix in (("cp1251", ".log"), ("utf-8", ".xml")):
+        for name, _, document in documents(encoding):
+            paths.append(os.path.join(folder, name + suffix))
+            with open(paths[-1], "wb") as file:
+                file.write(log_of(document) if suffix == ".log" else document)
     return paths
 
 

@@ -65,14 +65,24 @@ CheckedDocument TooLargeToJudge(DocumentKind kind, size_t bytes, std::string_vie
                        "what wrote this much");
 }
 
+// What reading a document of `bytes` may take beside its text of `textBytes`. The text counts
+// as the document's own whether it was decoded into new room or into room kept from the record
+// before; of the rest, half is left for what the taker draws of the document read (a slip, its
+// JSON, a report of it), which holds about what the document holds.
+size_t BesideText(size_t bytes, size_t textBytes) {
+  const size_t rest = DocumentBudget(bytes) - kDocumentBudgetFloor;
+  return (rest - std::min(textBytes, rest)) / 2 + kDocumentBudgetFloor;
+}
+
 // The document checked within its budget; where it would take more, or the memory runs out on
 // the way, a document with that one finding in its place, so that the next record is read as
 // usual. What was made of the document is let go first, and the room its text took.
 CheckedDocument JudgedDocument(const LogRecord& record, DocumentKind kind, std::string& text) {
   const size_t bytes = record.documentBytes.size();
   try {
-    const MemoryBudget budget(DocumentBudget(bytes));
-    return CheckDocument(DocumentText(record, text), kind);
+    const std::string_view document = DocumentText(record, text);
+    const MemoryBudget budget(BesideText(bytes, document.size()));
+    return CheckDocument(document, kind);
   } catch (const std::bad_alloc&) {
     std::string().swap(text);
   }
@@ -154,7 +164,7 @@ std::optional<ReadError> ReadDocumentFile(const std::string& path, const Documen
   }
   std::optional<CheckedDocument> checked;
   try {
-    const MemoryBudget budget(DocumentBudget(text.size()));
+    const MemoryBudget budget(BesideText(text.size(), text.size()));
     checked = CheckDocument(text, std::nullopt);
   } catch (const std::bad_alloc&) {
     checked = TooLargeToJudge(DocumentKind::kReceipt, text.size(), "in " + path);
