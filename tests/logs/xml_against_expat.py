@@ -3,7 +3,7 @@ xml_probe (the reader as `check` reads a file) and by expat, and both must agree
 is well-formed and, when it is, on every element, attribute value and run of character data.
 A case that expat judges otherwise says why; expat must then disagree, so that the reason
 stays true. A few documents are also given to `orvane-host check`, whose message must name the
-file, the byte offset and the encoding.
+file, the byte offset and the encoding, and two windows-1251 files to `orvane-host diff`.
 
 Usage: xml_against_expat.py XML_PROBE ORVANE_HOST [EMULATOR...]"""
 
@@ -247,7 +247,7 @@ MESSAGES = [
 
 
 def check_messages(folder, host, emulator):
-    failures = []
+    failures = compare_windows1251(folder, host, emulator)
     for name, document, pattern in MESSAGES:
         path = os.path.join(folder, name)
         with open(path, "wb") as file:
@@ -259,6 +259,24 @@ def check_messages(folder, host, emulator):
         else:
             print(f"ok   check {name} says where and why")
     return failures
+
+
+def compare_windows1251(folder, host, emulator):
+    """diff of two windows-1251 files whose names differ but are of one length: the change is
+    found, not two alike rows of replacement characters."""
+    paths = []
+    for name, bread in (("expected.xml", "Хлеб"), ("actual.xml", "Соль")):
+        paths.append(os.path.join(folder, name))
+        with open(paths[-1], "wb") as file:
+            file.write(f'<?xml version="1.0" encoding="windows-1251"?><CheckPackage><Positions>'
+                       f'<FiscalString Name="{bread}"/></Positions></CheckPackage>'
+                       .encode("cp1251"))
+    done = subprocess.run(emulator + [host, "diff"] + paths, capture_output=True, timeout=120)
+    out = done.stdout.decode("utf-8", "replace")
+    if done.returncode != 1 or 'Name: "Хлеб" → "Соль"' not in out:
+        return [f"diff of windows-1251 files exits {done.returncode} saying: {out!r}"]
+    print("ok   diff of windows-1251 files finds the name changed")
+    return []
 
 
 if __name__ == "__main__":
