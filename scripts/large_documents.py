@@ -51,7 +51,8 @@ def documents(encoding="cp1251"):
                  b' VATRate="10" PaymentMethod="4"/>')),
         ("long-end-tag", "an end tag of 15 million characters that does not match",
          package(encoding, after_positions="<Note></" + "N" * 15_000_000 + ">")),
-        ("positions", "positions filling the record", package(encoding, positions=fill(position, small))),
+        ("positions", "positions filling the record",
+         package(encoding, positions=fill(position, small))),
         ("text-strings", "TextStrings filling the record",
          package(encoding, positions=fill('<TextString Text="Спасибо!"/>', small))),
     ]

@@ -476,8 +476,9 @@ class Reader {
       }
     }
     ++at_;
+    const uint32_t notAsWritten = asWritten ? 0 : XmlAttributeSpan::kNotAsWritten;
     return {Offset(name.data()), static_cast<uint32_t>(name.size()), static_cast<uint32_t>(start),
-            static_cast<uint32_t>(at_ - start) | (asWritten ? 0 : XmlAttributeSpan::kNotAsWritten)};
+            static_cast<uint32_t>(at_ - start) | notAsWritten};
   }
 
   uint32_t Offset(const char* in) const { return static_cast<uint32_t>(in - document_.data()); }
@@ -542,8 +543,8 @@ class Reader {
       const auto nameAt = [this](uint32_t place) { return NameOf(attributes_[place]); };
       std::sort(sorted_.begin(), sorted_.end(),
                 [&](uint32_t a, uint32_t b) { return nameAt(a) < nameAt(b); });
-      const auto twice = std::adjacent_find(
-          sorted_.begin(), sorted_.end(), [&](uint32_t a, uint32_t b) { return nameAt(a) == nameAt(b); });
+      const auto sameName = [&](uint32_t a, uint32_t b) { return nameAt(a) == nameAt(b); };
+      const auto twice = std::adjacent_find(sorted_.begin(), sorted_.end(), sameName);
       if (twice != sorted_.end()) repeated = nameAt(*twice);
     }
     if (repeated) Fail("the attribute " + Cut(*repeated) + " is given twice");
