@@ -27,6 +27,7 @@ struct Malformed {
 };
 
 constexpr bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+constexpr bool IsSpaceControl(char c) { return c != ' ' && IsSpace(c); }
 constexpr bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool IsHexDigit(char c) {
@@ -134,12 +135,14 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
          });
 }
 
-// A name or value of the document in a message: whole when short, else its start and an
-// ellipsis, so that a message about a name of millions of bytes stays a line.
+// A name or value of the document in a message: whole when short and without a tab, line
+// feed or carriage return, else its start and an ellipsis, so that a message about a name of
+// millions of bytes, or a value run on past its line, stays one line.
 std::string Cut(std::string_view text) {
   constexpr size_t kLongestShown = 64;
-  if (text.size() <= kLongestShown) return std::string(text);
-  size_t cut = kLongestShown;
+  const size_t lineEnd = std::find_if(text.begin(), text.end(), IsSpaceControl) - text.begin();
+  if (text.size() <= kLongestShown && lineEnd == text.size()) return std::string(text);
+  size_t cut = std::min(kLongestShown, lineEnd);
   while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
   return std::string(text.substr(0, cut)) + "…";
 }

@@ -141,6 +141,9 @@ const Malformed kMalformed[] = {
     {"<?xml version='1.0' standalone='yes' encoding='UTF-8'?><a/>",
      "an XML declaration with encoding out of place"},
     {"<?xml version='1.0'><a/>", "expected '?>'"},
+    // the value quoted in the message ends at its first line end: the message stays a line
+    {"<?xml version=\"1.0?>\n<a b=\"x\"/>",
+     "an XML declaration whose version is \"1.0?>…\", not 1. and digits at line 1"},
     {std::string("<a>\0</a>", 8), "a control character at line 1, column 4"},
     {"<a>\x1b[31m</a>", "a control character"},
 };
