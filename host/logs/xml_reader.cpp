@@ -735,12 +735,15 @@ class Reader {
   std::vector<uint32_t> sorted_;  // and their places in name order, for a tag of many
 };
 
-// "line L, column C" of a byte offset, counting characters, not bytes.
+// "line L, column C" of a byte offset, counting characters, not bytes, and lines as XML ends
+// them: at a line feed, or at a carriage return that no line feed follows.
 std::string Position(std::string_view document, size_t at) {
   size_t line = 1;
   size_t column = 1;
   for (size_t i = 0; i < at && i < document.size(); ++i) {
-    if (document[i] == '\n') {
+    const bool loneReturn =
+        document[i] == '\r' && (i + 1 == document.size() || document[i + 1] != '\n');
+    if (document[i] == '\n' || loneReturn) {
       ++line;
       column = 1;
     } else if ((static_cast<unsigned char>(document[i]) & 0xC0) != 0x80) {

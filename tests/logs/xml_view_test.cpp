@@ -106,6 +106,7 @@ const Malformed kMalformed[] = {
     {"<a>", "the document ends inside <a>"},
     {"<a><b></a>", "</a> closes <b> at line 1, column 7"},
     {"<r>\n  <Позиция>\n</r>", "</r> closes <Позиция> at line 3, column 1"},
+    {"<r>\r  <Позиция>\r\n</r>", "</r> closes <Позиция> at line 3, column 1"},
     {"<ab><b></ab>", "</ab> closes <b> at line 1, column 8"},
     {"<b><ab></b>", "</b> closes <ab> at line 1, column 8"},
     {"<a/><b/>", "something after the root element"},
@@ -194,9 +195,10 @@ TEST(XmlReaderTest, AControlCharacterIsRefusedWhereverItStands) {
       const std::string changed = document.substr(0, at) + control + document.substr(at);
       size_t line = 1;
       size_t column = 1;
+      // lines end as XML ends them: a carriage return before the control is one on its own
       for (size_t i = 0; i < at; ++i) {
-        const auto byte = static_cast<unsigned char>(document[i]);
-        if (byte == '\n') {
+        const auto byte = static_cast<unsigned char>(changed[i]);
+        if (byte == '\n' || (byte == '\r' && changed[i + 1] != '\n')) {
           ++line;
           column = 1;
         } else if ((byte & 0xC0) != 0x80) {
