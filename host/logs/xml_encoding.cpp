@@ -52,24 +52,6 @@ std::string_view DeclaredEncoding(std::string_view text, size_t& at) {
   return declaration.substr(at, end - at);
 }
 
-// The length of the UTF-8 sequence at `at`, or 0 when the bytes there are none (a stray
-// continuation, a cut or overlong sequence, a surrogate, past U+10FFFF).
-size_t SequenceAt(std::string_view text, size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  if (lead < 0x80) return 1;
-  const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-  if (length == 0 || lead > 0xF4 || text.size() - at < length) return 0;
-  const auto second = static_cast<unsigned char>(text[at + 1]);
-  // the second byte's range is narrower after E0, ED, F0 and F4
-  const unsigned char least = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
-  const unsigned char most = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
-  if (second < least || second > most) return 0;
-  for (size_t i = 2; i < length; ++i) {
-    if ((static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) return 0;
-  }
-  return length;
-}
-
 // UTF-8 as it stands: where the first byte that is not valid stands, if any.
 std::string CheckUtf8(std::string_view text, size_t offset) {
   for (size_t at = 0; at < text.size();) {
@@ -79,8 +61,8 @@ std::string CheckUtf8(std::string_view text, size_t offset) {
       at += 8;
     }
     if (at == text.size()) break;
-    const size_t length = SequenceAt(text, at);
-    if (length == 0) {
+    size_t length = 0;
+    if (!Utf8CodePointAt(text, at, length)) {
       return ByteAt(offset + at, static_cast<unsigned char>(text[at])) + " is not valid in " +
              std::string(kUtf8);
     }
@@ -152,6 +134,24 @@ std::string DecodeUtf16File(std::string& bytes, bool bigEndian) {
 }
 
 }  // namespace
+
+std::optional<char32_t> Utf8CodePointAt(std::string_view text, size_t at, size_t& length) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  if (length == 0 || lead > 0xF4 || text.size() - at < length) return std::nullopt;
+  if (length == 1) return lead;
+  char32_t code = lead & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) {
+    const auto byte = static_cast<unsigned char>(text[at + i]);
+    if ((byte & 0xC0) != 0x80) return std::nullopt;
+    code = code << 6 | (byte & 0x3F);
+  }
+  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+    return std::nullopt;
+  }
+  return code;
+}
 
 std::string DecodeXmlFile(std::string& bytes) {
   const std::string_view view = bytes;

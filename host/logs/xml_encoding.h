@@ -3,7 +3,10 @@
 // else UTF-8.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace orvane::host {
 
@@ -13,5 +16,9 @@ namespace orvane::host {
 // encoding not read, or the first byte not valid in its encoding, by its offset in the file
 // and the encoding's name; the bytes are then as they were.
 std::string DecodeXmlFile(std::string& bytes);
+
+// The code point of the UTF-8 sequence at `at` and its length, or none where the bytes there
+// are not one (a stray continuation, a cut or overlong sequence, a surrogate, past U+10FFFF).
+std::optional<char32_t> Utf8CodePointAt(std::string_view text, size_t at, size_t& length);
 
 }  // namespace orvane::host

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/logs/xml_encoding.h"
 #include "unicode/utf.h"
 
 namespace orvane::host {
@@ -371,7 +372,7 @@ class Reader {
   // Moves past the character beyond ASCII at the place when it may stand in a name there.
   bool SkipNameCharacter(bool first) {
     size_t length = 0;
-    const std::optional<char32_t> code = CodePointAt(at_, length);
+    const std::optional<char32_t> code = Utf8CodePointAt(document_, at_, length);
     if (!code) return false;
     if (!InRanges(*code, kNameStartRanges) && (first || !InRanges(*code, kNameFollowingRanges))) {
       return false;
@@ -380,29 +381,10 @@ class Reader {
     return true;
   }
 
-  // The code point of the UTF-8 sequence at `at` and its length, or none where the bytes are
-  // not one (a stray continuation, a cut or overlong sequence, a surrogate).
-  std::optional<char32_t> CodePointAt(size_t at, size_t& length) const {
-    const auto lead = static_cast<unsigned char>(document_[at]);
-    length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    if (length == 0 || lead > 0xF4 || document_.size() - at < length) return std::nullopt;
-    char32_t code = lead & (0x7F >> length);
-    for (size_t i = 1; i < length; ++i) {
-      const auto byte = static_cast<unsigned char>(document_[at + i]);
-      if ((byte & 0xC0) != 0x80) return std::nullopt;
-      code = code << 6 | (byte & 0x3F);
-    }
-    constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-      return std::nullopt;
-    }
-    return code;
-  }
-
   // "U+00AB" for the character at `at`, or "the byte 0xAB" where no character starts there.
   std::string CharacterAt(size_t at) const {
     size_t length = 0;
-    const std::optional<char32_t> code = CodePointAt(at, length);
+    const std::optional<char32_t> code = Utf8CodePointAt(document_, at, length);
     char text[16];
     if (code) {
       std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(*code));
