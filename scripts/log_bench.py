@@ -7,7 +7,8 @@ and one of the CPU times, and the median of three pairs of the CPU times, which 
 work of a shared machine moves least, is held to the command's goal. Then diff beside GNU
 diff, paired the same way, on the bench pair of logs of at most 256 MiB that differ in three
 receipts (scripts/diff_bench.py). Last, the peak memory of each tool on one record of 19 MB
-of nested elements, held to a bound.
+of nested elements, held to a bound, and on the worst of the largest documents a record may
+hold (large_documents.py).
 
 usage: log_bench.py HOST SIZE_MIB FOLDER
 
@@ -201,6 +202,51 @@ def nested_rows(host, folder):
         os.remove(path)
 
 
+# The documents a record may hold at its largest (large_documents.py), each a log of its one
+# record: each tool's peak memory on the worst of them, held to the bounds the tests set.
+LARGE_TOOLS = (("log --xml", ["log", "--xml"], 200), ("check", ["check"], 200),
+               ("check --junit", ["check", "--junit", "{report}"], 200),
+               ("receipts", ["receipts"], 200), ("receipts --json", ["receipts", "--json"], 200),
+               ("diff", ["diff", "{log}", "{log}.copy"], 400))
+
+
+def large_document_rows(host, folder):
+    """The worst peak of each tool over the large documents; False when one fails or exceeds."""
+    import large_documents
+    report = os.path.join(folder, "bench-large-report.xml")
+    logs = []
+    try:
+        for name, _, document in large_documents.documents():
+            logs.append(os.path.join(folder, f"bench-large-{name}.log"))
+            for path in (logs[-1], logs[-1] + ".copy"):
+                with open(path, "wb") as file:
+                    file.write(large_documents.log_of(document))
+        print(f"\nthe largest documents of a record ({len(logs)}), each tool's worst")
+        print(f"{'command':<16} {'document':<14} {'in all':>8} {'max RSS':>9}")
+        sound = True
+        for name, arguments, bound in LARGE_TOOLS:
+            worst = None
+            for log in logs:
+                words = [word.replace("{report}", report).replace("{log}", log)
+                         for word in arguments]
+                command = [host] + words + ([] if "{log}" in " ".join(arguments) else [log])
+                _, total, rss, code = measure(command, folder)
+                sound = sound and code in (0, 1)
+                if worst is None or rss > worst[2]:
+                    worst = (os.path.basename(log)[len("bench-large-"):-len(".log")], total, rss)
+            note = "" if worst[2] < bound else f"  over its bound of {bound} MiB"
+            print(f"{name:<16} {worst[0]:<14} {worst[1]:>6.2f} s {worst[2]:>6.1f} MiB{note}")
+            sound = sound and worst[2] < bound
+        return sound
+    finally:
+        for log in logs:
+            for path in (log, log + ".copy"):
+                if os.path.exists(path):
+                    os.remove(path)
+        if os.path.exists(report):
+            os.remove(report)
+
+
 def main():
     host, size_mib, folder = sys.argv[1], int(sys.argv[2]), sys.argv[3]
     path = os.path.join(folder, f"bench-{size_mib}MiB.log")
@@ -220,6 +266,7 @@ def main():
     failed = not paired_rows(host, size_mib, folder) or failed
     failed = not diff_row(host, size_mib, folder) or failed
     failed = not nested_rows(host, folder) or failed
+    failed = not large_document_rows(host, folder) or failed
     return 1 if failed else 0
 
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <new>
 
+#include "host/logs/memory_budget.h"
 #include "host/logs/xml_reader.h"
 #include "host/receipts/decimal.h"
 
@@ -261,6 +263,22 @@ ComparedDocument AsText(ComparedDocument document, std::string_view text, std::s
   return document;
 }
 
+// The document as its tree of elements, or as its text when it is not XML.
+ComparedDocument ReadTree(std::string_view text, DocumentKind kind,
+                          const IgnoredAttributes& ignored) {
+  ComparedDocument document;
+  document.kind = kind;
+  TreeBuilder tree(document.root, ignored);
+  const std::string problem = ReadXml(text, [&tree](const XmlPiece& piece) { tree.Take(piece); });
+  if (!problem.empty()) return AsText(std::move(document), text, "not XML (" + problem + ")");
+  if (tree.tooDeep()) {
+    return AsText(std::move(document), text,
+                  "elements nested more than " + std::to_string(kDeepestElement) + " deep");
+  }
+  document.fingerprint = FingerprintOf(static_cast<uint32_t>(kind), document.root);
+  return document;
+}
+
 }  // namespace
 
 IgnoredAttributes::IgnoredAttributes(std::initializer_list<std::string> names) {
@@ -297,6 +315,12 @@ std::vector<std::string> IgnoredAttributes::Unheld() const {
   return unheld;
 }
 
+ComparedDocument UnreadDocument(std::string_view text, DocumentKind kind, std::string problem) {
+  ComparedDocument document;
+  document.kind = kind;
+  return AsText(std::move(document), text, "not XML (" + problem + ")");
+}
+
 uint64_t ContentOf(const ComparedElement& element) {
   Hash hash;
   AddElement(element, hash);
@@ -317,17 +341,20 @@ Fingerprint ItemFingerprint(const ComparedElement& item) {
 
 ComparedDocument ReadComparedDocument(std::string_view text, DocumentKind kind,
                                       const IgnoredAttributes& ignored) {
+  // The text is UTF-8, as long as its record and twice as long where it is Cyrillic: half the
+  // record's budget for each of its bytes, since diff holds a document of each side at once.
+  constexpr size_t kBudgetPerTextByte = kDocumentBudgetPerByte / 2;
+  try {
+    const MemoryBudget budget(DocumentBudget(text.size(), kBudgetPerTextByte));
+    return ReadTree(text, kind, ignored);
+  } catch (const std::bad_alloc&) {
+  }
   ComparedDocument document;
   document.kind = kind;
-  TreeBuilder tree(document.root, ignored);
-  const std::string problem = ReadXml(text, [&tree](const XmlPiece& piece) { tree.Take(piece); });
-  if (!problem.empty()) return AsText(std::move(document), text, "not XML (" + problem + ")");
-  if (tree.tooDeep()) {
-    return AsText(std::move(document), text,
-                  "elements nested more than " + std::to_string(kDeepestElement) + " deep");
-  }
-  document.fingerprint = FingerprintOf(static_cast<uint32_t>(kind), document.root);
-  return document;
+  return AsText(std::move(document), text,
+                "too large to compare (its elements would take more than " +
+                    std::to_string(kBudgetPerTextByte) + " times its " +
+                    std::to_string(text.size()) + " bytes, or more memory than there is)");
 }
 
 }  // namespace orvane::host

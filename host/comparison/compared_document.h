@@ -66,6 +66,9 @@ struct ComparedDocument {
 ComparedDocument ReadComparedDocument(std::string_view text, DocumentKind kind,
                                       const IgnoredAttributes& ignored);
 
+// A document that is not XML for a reason found before it was read, compared as its text.
+ComparedDocument UnreadDocument(std::string_view text, DocumentKind kind, std::string problem);
+
 // The content fingerprint of one element and all inside it.
 uint64_t ContentOf(const ComparedElement& element);
 

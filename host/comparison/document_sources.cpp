@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <deque>
 #include <filesystem>
+#include <new>
 #include <vector>
 
 #include "host/logs/files.h"
 #include "host/logs/log_stream.h"
 #include "host/logs/xml_reader.h"
+#include "host/logs/memory_budget.h"
+#include "host/logs/xml_encoding.h"
 #include "host/receipts/receipt_check.h"
 #include "host/receipts/receipt_records.h"
 #include "unicode/utf.h"
@@ -18,7 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr size_t kChunk = 64 * 1024;
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // A log read a chunk at a time: the records of a chunk wait in a queue until asked for. The
 // chunk is fed to the parser in pieces that start where a line starts with a hyphen, as a
@@ -119,6 +121,9 @@ class LogSource : public DocumentSource {
                             ": its document is cut short"};
       return false;
     }
+    // Decoded into room for the most it could take, which a large document of signs (no-break
+    // spaces, quotes) leaves half unused: a side holds its document while it is compared.
+    if (text.capacity() - text.size() > kChunk) text.shrink_to_fit();
     ready_.push_back({"record " + std::to_string(number), *kind, std::move(text), resume});
     return true;
   }
@@ -144,13 +149,24 @@ class LogSource : public DocumentSource {
   std::optional<ReadError> cutShort_;
 };
 
+// The kind of a document saved on its own, by its root, as the check gives it; a receipt's
+// when the check would take more than the document's budget.
+DocumentKind KindByRoot(std::string_view text) {
+  try {
+    const MemoryBudget budget(DocumentBudget(text.size()));
+    return CheckDocument(text, std::nullopt).kind;
+  } catch (const std::bad_alloc&) {
+    return DocumentKind::kReceipt;
+  }
+}
+
 struct DocumentFile {
   std::string path;  // UTF-8
   std::string name;
 };
 
-// Documents saved on their own, read as `check` reads such a file: UTF-8 after an optional
-// byte-order mark, the kind by the root.
+// Documents saved on their own, read as `check` reads such a file: in the encoding XML gives
+// it, the kind by the root.
 class FileSource : public DocumentSource {
  public:
   explicit FileSource(std::vector<DocumentFile> files) : files_(std::move(files)) {}
@@ -160,15 +176,16 @@ class FileSource : public DocumentSource {
     if (next_ == files_.size()) return std::nullopt;
     const Resume resume{next_, 0};
     const DocumentFile& file = files_[next_++];
-    std::string bytes;
-    if (auto error = ReadFileBytes(file.path, bytes)) return error;
-    std::string_view text = bytes;
-    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-      text.remove_prefix(kByteOrderMark.size());
+    std::string text;
+    if (auto error = ReadFileBytes(file.path, text)) return error;
+    if (std::string problem = DecodeXmlFile(text); !problem.empty()) {
+      // compared as its text, what is not UTF-8 read as U+FFFD
+      document = SideDocument{file.name, DocumentKind::kReceipt, ToUtf8(FromUtf8(text)),
+                              resume, file.name + ": " + problem};
+      return std::nullopt;
     }
-    std::string utf8 = ToUtf8(FromUtf8(text));  // what is not UTF-8 reads as U+FFFD
-    const DocumentKind kind = CheckDocument(utf8, std::nullopt).kind;
-    document = SideDocument{file.name, kind, std::move(utf8), resume};
+    const DocumentKind kind = KindByRoot(text);
+    document = SideDocument{file.name, kind, std::move(text), resume};
     return std::nullopt;
   }
 

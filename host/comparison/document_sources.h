@@ -28,6 +28,8 @@ struct SideDocument {
   DocumentKind kind;
   std::string text;  // UTF-8
   Resume resume;
+  // Not empty: a file that cannot be read as XML in its encoding, why; it compares as text.
+  std::string problem;
 };
 
 class DocumentSource {

@@ -35,6 +35,9 @@ class Side {
   }
 
   ComparedDocument Compared(const SideDocument& document) const {
+    if (!document.problem.empty()) {
+      return UnreadDocument(document.text, document.kind, document.problem);
+    }
     return ReadComparedDocument(document.text, document.kind, ignored_);
   }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <new>
 
+#include "host/logs/memory_budget.h"
 #include "host/logs/visible_text.h"
 #include "host/logs/xml_layout.h"
 #include "host/logs/xml_reader.h"
@@ -196,40 +198,56 @@ void PrintLaidOutLine(std::string_view line, BlockOutput& out) {
 }
 
 // A document up to this size is laid out as it is read, and its lines are held until it
-// proves well-formed; a larger one is read twice, first to know that it is, then laid out
-// straight to the output, so that its lines are never held.
+// proves well-formed; a larger one is read twice, first laid out to nowhere, to know that it
+// is well-formed and that its layout fits its budget, then laid out straight to the output,
+// so that its lines are never held.
 constexpr size_t kLargestHeldDocument = 1 << 20;
 
-// The document laid out when it is XML; otherwise as written, below a note that says why not.
-void PrintDocumentAsXml(const LogRecord& record, const LogView& view, BlockOutput& out) {
+// The document laid out, true, when it is XML; otherwise false and why not. A document whose
+// layout takes more than its budget runs out of memory (std::bad_alloc) before a line of it
+// is printed.
+bool LaidOutAsXml(const LogRecord& record, const LogView& view, BlockOutput& out,
+                  std::string& problem) {
   const std::string text = DocumentText(record);
   const size_t margin = kSpacedMargin.size();
   const size_t width = view.width > margin ? view.width - margin : 0;
-  const auto layOut = [&text, width](BlockOutput& to) {
-    XmlLayout layout(width, [&to](std::string_view line) { PrintLaidOutLine(line, to); });
+  const auto layOut = [&text, width](const LineTaker& take) {
+    XmlLayout layout(width, take);
     return ReadXml(text, [&layout](const XmlPiece& piece) { layout.Take(piece); });
   };
-  std::string problem;
+  const auto printTo = [](BlockOutput& to) {
+    return [&to](std::string_view line) { PrintLaidOutLine(line, to); };
+  };
   if (text.size() <= kLargestHeldDocument) {
     std::string held;
     {
       BlockOutput heldOutput(held);
-      problem = layOut(heldOutput);
+      problem = layOut(printTo(heldOutput));
     }
-    if (problem.empty()) {
-      out.Append(held);
-      return;
-    }
-  } else {
-    problem = ReadXml(text, [](const XmlPiece&) {});
-    if (problem.empty()) {
-      layOut(out);
-      return;
-    }
+    if (problem.empty()) out.Append(held);
+    return problem.empty();
   }
-  out.Append("  ! not XML (");
-  out.AppendShownText(problem);
-  out.Append("), shown as written\n");
+  problem = layOut([](std::string_view) {});
+  if (problem.empty()) layOut(printTo(out));
+  return problem.empty();
+}
+
+// The document laid out when it is XML; otherwise as written, below a note that says why not.
+void PrintDocumentAsXml(const LogRecord& record, const LogView& view, BlockOutput& out) {
+  std::string note;
+  try {
+    const MemoryBudget budget(DocumentBudget(record.documentBytes.size()));
+    std::string problem;
+    if (LaidOutAsXml(record, view, out, problem)) return;
+    note = "not XML (" + problem + ")";
+  } catch (const std::bad_alloc&) {
+    note = "too large to lay out (its layout would take more than " +
+           std::to_string(kDocumentBudgetPerByte) + " times its " +
+           std::to_string(record.documentBytes.size()) + " bytes, or more memory than there is)";
+  }
+  out.Append("  ! ");
+  out.AppendShownText(note);
+  out.Append(", shown as written\n");
   PrintDocumentLines(record, out);
 }
 

@@ -108,16 +108,23 @@ char* DecodeWindows1251(std::string_view bytes, Decoding decoding, char* out) {
 }
 
 size_t MostUtf8Bytes(std::string_view bytes) {
-  size_t upper = 0;  // bytes of the upper half, each two more in UTF-8 at most
+  // One more byte in UTF-8 for each byte of the upper half at most, and one more again for
+  // each of those below the letters (0x80 to 0xBF: the high bit without the next).
+  size_t more = 0;
   size_t at = 0;
   for (; bytes.size() - at >= 8; at += 8) {
     uint64_t eight;
     std::memcpy(&eight, bytes.data() + at, sizeof eight);
-    // Their high bits moved down to ones, added up in the top byte.
-    upper += static_cast<size_t>((((eight & kHighBits) >> 7) * kEachByte) >> 56);
+    // Both kinds of high bit moved down to ones and added up in each byte (at most two), then
+    // the bytes added up in the top byte.
+    const uint64_t ones = ((eight & kHighBits) >> 7) + ((eight & ~(eight << 1) & kHighBits) >> 7);
+    more += static_cast<size_t>((ones * kEachByte) >> 56);
   }
-  for (; at < bytes.size(); ++at) upper += static_cast<unsigned char>(bytes[at]) >> 7;
-  return bytes.size() + (kMostUtf8PerByte - 1) * upper;
+  for (; at < bytes.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(bytes[at]);
+    more += (byte >> 7) + (byte >= 0x80 && byte < kFirstCyrillicByte);
+  }
+  return bytes.size() + more;
 }
 
 void AppendWindows1251(std::string_view bytes, Decoding decoding, std::string& text) {

@@ -26,8 +26,8 @@ constexpr size_t kDecodingSlack = 3;
 char* DecodeWindows1251(std::string_view bytes, Decoding decoding, char* out);
 
 // At most how many bytes the text of Windows-1251 bytes takes in UTF-8: one for each byte of
-// ASCII, three for each other. Counted eight bytes at a time, so that room for a large
-// document is not made three times its size.
+// ASCII, two for each letter from 0xC0 on (А to я), three for each other. Counted eight bytes
+// at a time, so that room for a large document is not made three times its size.
 size_t MostUtf8Bytes(std::string_view bytes);
 
 // The same, appended to a string.

@@ -1,6 +1,8 @@
 #include "host/logs/xml_layout.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "unicode/utf.h"
 
@@ -17,15 +19,37 @@ constexpr size_t kContinuationIndent = 4;
 // Below this width wrapping would leave almost nothing on each line, so lines are not wrapped.
 constexpr size_t kNarrowestWrap = 20;
 
-// The next line of a piece written over several, without the carriage return of a CR LF
-// end; false once there are none left.
+// Where the first line feed or carriage return of `text` stands, or its size. Eight bytes at a
+// time while none of them is below a space, and only a word with one byte by byte: a lone
+// carriage return ends a line too, so that a search for the line feed alone would not do.
+size_t LineEndIn(std::string_view text) {
+  constexpr uint64_t kEachByte = 0x0101010101010101;
+  constexpr uint64_t kHighBits = 0x8080808080808080;
+  for (size_t at = 0;;) {
+    if (text.size() - at >= sizeof(uint64_t)) {
+      uint64_t eight;
+      std::memcpy(&eight, text.data() + at, sizeof eight);
+      if (((eight - 0x20 * kEachByte) & ~eight & kHighBits) == 0) {
+        at += sizeof eight;
+        continue;
+      }
+    }
+    const size_t stop = std::min(text.size(), at + sizeof(uint64_t));
+    for (; at < stop; ++at) {
+      if (text[at] == '\n' || text[at] == '\r') return at;
+    }
+    if (at == text.size()) return at;
+  }
+}
+
+// The next line of a piece written over several, each line end (a line feed, CR LF or a
+// lone carriage return) read as XML reads it; false once there are none left.
 bool NextLine(std::string_view& text, bool& more, std::string_view& line) {
   if (!more) return false;
-  const size_t end = text.find('\n');
+  const size_t end = LineEndIn(text);
   line = text.substr(0, end);
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  more = end != std::string_view::npos;
-  if (more) text.remove_prefix(end + 1);
+  more = end < text.size();
+  if (more) text.remove_prefix(end + (text.substr(end, 2) == "\r\n" ? 2 : 1));
   return true;
 }
 
@@ -51,7 +75,7 @@ void XmlLayout::Take(const XmlPiece& piece) {
 // A start tag followed by its end tag, or by one line of text and its end tag, is one line;
 // otherwise the tag stands alone and what follows goes inside it.
 void XmlLayout::TakeHeld(const XmlPiece& next) {
-  const XmlAttributes attributes{heldAttributes_.data(), heldAttributes_.size()};
+  const XmlAttributes attributes{heldDocument_, heldAttributes_.data(), heldAttributes_.size()};
   if (!holdingText_ && next.kind == Kind::kText &&
       next.written.find('\n') == std::string_view::npos) {
     holdingText_ = true;
@@ -82,7 +106,9 @@ void XmlLayout::LayOutPiece(const XmlPiece& piece) {
     case Kind::kStartTag:
       holding_ = true;
       heldName_ = piece.name;
-      heldAttributes_.assign(piece.attributes.begin(), piece.attributes.end());
+      heldDocument_ = piece.attributes.document;
+      heldAttributes_.assign(piece.attributes.first,
+                             piece.attributes.first + piece.attributes.count);
       return;
     case Kind::kEndTag:
       --depth_;

@@ -47,7 +47,8 @@ class XmlLayout {
   // The start tag held back, and the text after it when it has come.
   bool holding_ = false;
   std::string_view heldName_;
-  std::vector<XmlAttribute> heldAttributes_;
+  const char* heldDocument_ = nullptr;
+  std::vector<XmlAttributeSpan> heldAttributes_;
   bool holdingText_ = false;
   std::string_view heldText_;
   // The line being laid out, kept from line to line: its indent and words, and where each

@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <optional>
+#include <utility>
 #include <vector>
+
+#include "host/logs/xml_encoding.h"
+#include "unicode/utf.h"
 
 namespace orvane::host {
 namespace {
@@ -23,25 +28,43 @@ struct Malformed {
 };
 
 constexpr bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+constexpr bool IsSpaceControl(char c) { return c != ' ' && IsSpace(c); }
 constexpr bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool IsHexDigit(char c) {
   return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
-// Any byte of a multi-byte UTF-8 sequence counts as a name character: the letters of other
-// scripts all live there, and the rest is rare enough in a name to let pass.
-constexpr bool IsNameStart(char c) {
-  return IsAsciiLetter(c) || c == '_' || c == ':' || static_cast<unsigned char>(c) >= 0x80;
-}
+// The ASCII name characters; a name's characters beyond ASCII are told by their code points.
+constexpr bool IsNameStart(char c) { return IsAsciiLetter(c) || c == '_' || c == ':'; }
 constexpr bool IsNameCharacter(char c) {
   return IsNameStart(c) || IsDigit(c) || c == '-' || c == '.';
+}
+constexpr bool IsBeyondAscii(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+
+struct CodeRange {
+  char32_t first, last;
+};
+
+// The characters beyond ASCII that may start a name, and those that may only follow its start,
+// as XML 1.0 (fifth edition) lists them.
+constexpr CodeRange kNameStartRanges[] = {
+    {0xC0, 0xD6},       {0xD8, 0xF6},       {0xF8, 0x2FF},     {0x370, 0x37D},
+    {0x37F, 0x1FFF},    {0x200C, 0x200D},   {0x2070, 0x218F},  {0x2C00, 0x2FEF},
+    {0x3001, 0xD7FF},   {0xF900, 0xFDCF},   {0xFDF0, 0xFFFD},  {0x10000, 0xEFFFF},
+};
+constexpr CodeRange kNameFollowingRanges[] = {{0xB7, 0xB7}, {0x300, 0x36F}, {0x203F, 0x2040}};
+
+template <size_t N>
+bool InRanges(char32_t code, const CodeRange (&ranges)[N]) {
+  return std::any_of(std::begin(ranges), std::end(ranges),
+                     [code](const CodeRange& r) { return code >= r.first && code <= r.last; });
 }
 
 // What a byte may be, looked up once for each byte read rather than compared kind by kind.
 // Each class but the first is the bytes that end a run: every run is read up to one of them.
 enum ByteClass : uint8_t {
-  kNameStartByte = 1,
-  kEndsName = 2,
+  kNameStartByte = 1,  // of ASCII
+  kEndsName = 2,       // a byte beyond ASCII too, whose character is then looked at
   kEndsSpace = 4,
   kEndsText = 8,             // '<', '&' and the ']' that may start "]]>"
   // What ends a run of a value read as written: its quote, '<', '&', and the tab, line feed
@@ -113,6 +136,20 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
          });
 }
 
+// A name or value of the document in a message: whole when short and without a tab, line
+// feed or carriage return, else its start and an ellipsis, so that a message about a name of
+// millions of bytes, or a value run on past its line, stays one line.
+std::string Cut(std::string_view text) {
+  constexpr size_t kLongestShown = 64;
+  const size_t lineEnd = std::find_if(text.begin(), text.end(), IsSpaceControl) - text.begin();
+  if (text.size() <= kLongestShown && lineEnd == text.size()) return std::string(text);
+  size_t cut = std::min(kLongestShown, lineEnd);
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(text.substr(0, cut)) + "…";
+}
+
+std::string Quoted(std::string_view text) { return "\"" + Cut(text) + "\""; }
+
 // The names of the open elements, each followed by a '>', which no name holds: a document
 // nested a million deep keeps a few bytes for each level, not a string or a view.
 class OpenElements {
@@ -172,10 +209,16 @@ class Reader {
   }
 
   void ReadDocument() {
+    // a place in the document is kept in 31 bits (XmlAttributeSpan)
+    if (document_.size() >= XmlAttributeSpan::kNotAsWritten) Fail("a document of 2 GiB or more");
     RefuseControlCharacters();
+    RefuseNonCharacters();
     if (LookingAtDeclaration()) ReadDeclaration();
     ReadMiscellany();
-    if (LookingAt("<!DOCTYPE")) Fail("a document type declaration is not read");
+    if (LookingAt("<!DOCTYPE")) {
+      ReadDocumentType();
+      ReadMiscellany();
+    }
     if (!LookingAt("<") || LookingAt("<!") || LookingAt("<?")) Fail("no root element");
     ReadElement();
     ReadMiscellany();
@@ -260,12 +303,96 @@ class Reader {
     }
   }
 
-  // A name as the document writes it: the view lives as long as the document.
+  // U+FFFE and U+FFFF, which XML does not allow either: their UTF-8 starts with EF, a byte
+  // that Cyrillic and Latin text never holds, so that looking for it costs little.
+  void RefuseNonCharacters() {
+    for (size_t at = document_.find('\xEF'); at != std::string_view::npos;
+         at = document_.find('\xEF', at + 1)) {
+      const std::string_view rest = document_.substr(at + 1, 2);
+      if (rest == "\xBF\xBE" || rest == "\xBF\xBF") {
+        at_ = at;
+        Fail(CharacterAt(at) + ", a character XML does not allow");
+      }
+    }
+  }
+
+  // <!DOCTYPE name>, which declares nothing. One with an internal subset is refused: its
+  // declarations could define entities, whose expansion has no bound but the memory. One
+  // naming an external DTD is refused too: what it declares is not fetched, so the entities
+  // the document may use could not be known.
+  void ReadDocumentType() {
+    const size_t start = at_;
+    Expect("<!DOCTYPE");
+    if (!SkipSpace()) Fail("expected a space after <!DOCTYPE");
+    const std::string_view name = ReadName();
+    SkipSpace();
+    const std::string found = "a document type declaration <!DOCTYPE " + Cut(name);
+    if (Next() == '[') {
+      Fail(found + " [...]> with an internal subset is not read: its declarations could "
+           "define entities, and no document for a register needs one");
+    }
+    if (LookingAt("SYSTEM") || LookingAt("PUBLIC")) {
+      Fail(found + " " + std::string(document_.substr(at_, 6)) + " ...> naming an external "
+           "DTD is not read: the DTD is not fetched, so the entities it declares are unknown");
+    }
+    Expect(">");
+    Take(XmlPiece::Kind::kDocumentType, start);
+  }
+
+  // A name as the document writes it: the view lives as long as the document. Its runs of
+  // ASCII are skipped whole; a character beyond ASCII is decoded and looked up on its own.
   std::string_view ReadName() {
     const size_t start = at_;
-    if (!Is(Next(), kNameStartByte)) Fail("expected a name");
-    SkipTo(kEndsName);
+    if (Is(Next(), kNameStartByte)) {
+      ++at_;
+      SkipTo(kEndsName);
+      if (!IsBeyondAscii(Next())) return document_.substr(start, at_ - start);
+    }
+    at_ = start;
+    return ReadNameBeyondAscii();
+  }
+
+  // A name with characters beyond ASCII, read from its start; kept out of line, so that the
+  // usual name's reading stays small enough to be inlined where it is read.
+  [[gnu::noinline]] std::string_view ReadNameBeyondAscii() {
+    const size_t start = at_;
+    if (Is(Next(), kNameStartByte)) {
+      ++at_;
+    } else if (!IsBeyondAscii(Next()) || !SkipNameCharacter(true)) {
+      Fail("expected a name");
+    }
+    do {
+      SkipTo(kEndsName);
+    } while (IsBeyondAscii(Next()) && SkipNameCharacter(false));
+    // Nothing beyond ASCII may follow a name: what it stopped at is the fault.
+    if (IsBeyondAscii(Next())) Fail(CharacterAt(at_) + " is not a character of a name");
     return document_.substr(start, at_ - start);
+  }
+
+  // Moves past the character beyond ASCII at the place when it may stand in a name there.
+  bool SkipNameCharacter(bool first) {
+    size_t length = 0;
+    const std::optional<char32_t> code = Utf8CodePointAt(document_, at_, length);
+    if (!code) return false;
+    if (!InRanges(*code, kNameStartRanges) && (first || !InRanges(*code, kNameFollowingRanges))) {
+      return false;
+    }
+    at_ += length;
+    return true;
+  }
+
+  // "U+00AB" for the character at `at`, or "the byte 0xAB" where no character starts there.
+  std::string CharacterAt(size_t at) const {
+    size_t length = 0;
+    const std::optional<char32_t> code = Utf8CodePointAt(document_, at, length);
+    char text[16];
+    if (code) {
+      std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(*code));
+    } else {
+      std::snprintf(text, sizeof text, "the byte 0x%02X",
+                    static_cast<unsigned>(static_cast<unsigned char>(document_[at])));
+    }
+    return text;
   }
 
   // &name; of the five predefined entities, &#digits; or &#xhex; of a character XML allows.
@@ -275,7 +402,7 @@ class Reader {
       const std::string_view name = ReadName();
       if (std::find(std::begin(kPredefinedEntities), std::end(kPredefinedEntities), name) ==
           std::end(kPredefinedEntities)) {
-        Fail("the entity &" + std::string(name) + "; is not defined");
+        Fail("the entity &" + Cut(name) + "; is not defined");
       }
       Expect(";");
       return;
@@ -316,7 +443,7 @@ class Reader {
   }
 
   // The value with its quotes, as written, and whether it reads as written.
-  XmlAttribute ReadAttributeValue(std::string_view name) {
+  XmlAttributeSpan ReadAttributeValue(std::string_view name) {
     const char quote = Next();
     if (quote != '"' && quote != '\'') Fail("expected a quoted value");
     const size_t start = at_++;
@@ -334,7 +461,14 @@ class Reader {
       }
     }
     ++at_;
-    return {name, document_.substr(start, at_ - start), asWritten};
+    const uint32_t notAsWritten = asWritten ? 0 : XmlAttributeSpan::kNotAsWritten;
+    return {Offset(name.data()), static_cast<uint32_t>(name.size()), static_cast<uint32_t>(start),
+            static_cast<uint32_t>(at_ - start) | notAsWritten};
+  }
+
+  uint32_t Offset(const char* in) const { return static_cast<uint32_t>(in - document_.data()); }
+  std::string_view NameOf(const XmlAttributeSpan& span) const {
+    return document_.substr(span.nameAt, span.nameSize);
   }
 
   // name="value" pairs up to `close`, each name once, with space before each, into
@@ -360,7 +494,7 @@ class Reader {
       attributes_.push_back(ReadAttributeValue(name));
     }
     if (mayRepeat) RefuseRepeatedName();
-    return {attributes_.data(), attributes_.size()};
+    return {document_.data(), attributes_.data(), attributes_.size()};
   }
 
   // Whether `name` may be one the tag has given before it. `bits` holds the NameBit of each
@@ -373,29 +507,32 @@ class Reader {
     if (!seen) return false;
     if (attributes_.size() >= kComparedInPairs) return true;
     return std::any_of(attributes_.begin(), attributes_.end(),
-                       [name](const XmlAttribute& attribute) { return attribute.name == name; });
+                       [&](const XmlAttributeSpan& span) { return NameOf(span) == name; });
   }
 
   // A tag's attribute names sorted, when it has more than a few: a tag of thousands of
   // attributes is checked as fast as a short one, and a short one without an allocation.
+  // What is sorted is each attribute's place in the tag, four bytes, not a view of its name.
   void RefuseRepeatedName() {
-    const auto sameName = [](const XmlAttribute& a, const XmlAttribute& b) {
-      return a.name == b.name;
-    };
     std::optional<std::string_view> repeated;
     if (attributes_.size() <= kComparedInPairs) {
       for (auto one = attributes_.begin(); one != attributes_.end() && !repeated; ++one) {
-        const auto same = [&](const XmlAttribute& other) { return sameName(*one, other); };
-        if (std::find_if(attributes_.begin(), one, same) != one) repeated = one->name;
+        const auto same = [&](const XmlAttributeSpan& other) {
+          return NameOf(other) == NameOf(*one);
+        };
+        if (std::find_if(attributes_.begin(), one, same) != one) repeated = NameOf(*one);
       }
     } else {
-      sorted_.clear();
-      for (const XmlAttribute& attribute : attributes_) sorted_.push_back(attribute.name);
-      std::sort(sorted_.begin(), sorted_.end());
-      const auto twice = std::adjacent_find(sorted_.begin(), sorted_.end());
-      if (twice != sorted_.end()) repeated = *twice;
+      sorted_.resize(attributes_.size());
+      for (uint32_t place = 0; place < sorted_.size(); ++place) sorted_[place] = place;
+      const auto nameAt = [this](uint32_t place) { return NameOf(attributes_[place]); };
+      std::sort(sorted_.begin(), sorted_.end(),
+                [&](uint32_t a, uint32_t b) { return nameAt(a) < nameAt(b); });
+      const auto sameName = [&](uint32_t a, uint32_t b) { return nameAt(a) == nameAt(b); };
+      const auto twice = std::adjacent_find(sorted_.begin(), sorted_.end(), sameName);
+      if (twice != sorted_.end()) repeated = nameAt(*twice);
     }
-    if (repeated) Fail("the attribute " + std::string(*repeated) + " is given twice");
+    if (repeated) Fail("the attribute " + Cut(*repeated) + " is given twice");
   }
 
   // "<?xml" followed by a space or the end of the declaration; "<?xml-stylesheet" is an
@@ -407,26 +544,71 @@ class Reader {
     return after < document_.size() && (IsSpace(document_[after]) || document_[after] == '?');
   }
 
-  // <?xml version="..." [encoding="..."] [standalone="..."]?>, only at the very start.
+  // <?xml version="1.N" [encoding="name"] [standalone="yes|no"]?>, only at the very start,
+  // each pseudo-attribute in that order and with a value of its form.
   void ReadDeclaration() {
     const size_t start = at_;
     Expect("<?xml");
-    const XmlAttributes attributes = ReadAttributes("?>");
-    Expect("?>");
-    constexpr std::string_view kOrder[] = {"version", "encoding", "standalone"};
-    if (attributes.size() == 0 || attributes.first->name != "version") {
-      at_ = start;
+    if (!ReadPseudoAttribute("version", IsVersionNumber)) {
       Fail("an XML declaration without its version first");
     }
-    auto next = std::begin(kOrder);
-    for (const XmlAttribute& attribute : attributes) {
-      next = std::find(next, std::end(kOrder), attribute.name);
-      if (next == std::end(kOrder)) {
-        at_ = start;
-        Fail("an XML declaration with " + std::string(attribute.name) + " out of place");
-      }
+    ReadPseudoAttribute("encoding", IsEncodingName);
+    ReadPseudoAttribute("standalone", [](std::string_view v) { return v == "yes" || v == "no"; });
+    SkipSpace();
+    if (Is(Next(), kNameStartByte)) {
+      const size_t nameAt = at_;
+      const std::string_view name = ReadName();
+      at_ = nameAt;
+      Fail("an XML declaration with " + Cut(name) + " out of place (after its version, only "
+           "encoding and standalone, in that order)");
     }
+    Expect("?>");
     Take(XmlPiece::Kind::kDeclaration, start);
+  }
+
+  // Space, `name`, '=' and a quoted value of the form `fits` tells, read when the name comes
+  // next; false, with nothing read, when it does not. The value is taken literally: neither a
+  // reference nor a space belongs in any of the forms.
+  bool ReadPseudoAttribute(std::string_view name, bool (*fits)(std::string_view value)) {
+    const size_t before = at_;
+    if (!SkipSpace() || !LookingAt(name)) {
+      at_ = before;
+      return false;
+    }
+    at_ += name.size();
+    SkipSpace();
+    Expect("=");
+    SkipSpace();
+    const char quote = Next();
+    if (quote != '"' && quote != '\'') Fail("expected a quoted value");
+    const size_t valueAt = ++at_;
+    const size_t end = document_.find(quote, at_);
+    if (end == std::string_view::npos) Fail("the document ends inside a value");
+    const std::string_view value = document_.substr(valueAt, end - valueAt);
+    if (!fits(value)) {
+      Fail("an XML declaration whose " + std::string(name) + " is " + Quoted(value) + ", " +
+           std::string(FormOf(name)));
+    }
+    at_ = end + 1;
+    return true;
+  }
+
+  static bool IsVersionNumber(std::string_view value) {
+    return value.size() > 2 && value.substr(0, 2) == "1." &&
+           std::all_of(value.begin() + 2, value.end(), IsDigit);
+  }
+
+  static bool IsEncodingName(std::string_view value) {
+    return !value.empty() && IsAsciiLetter(value.front()) &&
+           std::all_of(value.begin(), value.end(), [](char c) {
+             return IsAsciiLetter(c) || IsDigit(c) || c == '.' || c == '_' || c == '-';
+           });
+  }
+
+  static std::string_view FormOf(std::string_view pseudoAttribute) {
+    if (pseudoAttribute == "version") return "not 1. and digits";
+    if (pseudoAttribute == "encoding") return "not a letter and letters, digits, . _ or -";
+    return "neither yes nor no";
   }
 
   void ReadInstruction() {
@@ -494,7 +676,7 @@ class Reader {
     Expect(">");
     if (!open_.InnermostIs(name)) {
       at_ = start;
-      Fail("</" + std::string(name) + "> closes <" + std::string(open_.Innermost()) + ">");
+      Fail("</" + Cut(name) + "> closes <" + Cut(open_.Innermost()) + ">");
     }
     open_.Pop(name);
     take_({XmlPiece::Kind::kEndTag, open_.depth(), name, {}, document_.substr(start, at_ - start)});
@@ -505,7 +687,7 @@ class Reader {
     ReadTag();
     while (!open_.empty()) {
       if (at_ >= document_.size()) {
-        Fail("the document ends inside <" + std::string(open_.Innermost()) + ">");
+        Fail("the document ends inside <" + Cut(open_.Innermost()) + ">");
       }
       // Told apart by the byte after '<'.
       const char after = at_ + 1 < document_.size() ? document_[at_ + 1] : '\0';
@@ -531,16 +713,19 @@ class Reader {
   const XmlPieceTaker& take_;
   size_t at_ = 0;
   OpenElements open_;
-  std::vector<XmlAttribute> attributes_;  // a tag's attributes, while it is read
-  std::vector<std::string_view> sorted_;  // and their names sorted, for a tag of many
+  std::vector<XmlAttributeSpan> attributes_;  // a tag's attributes, while it is read
+  std::vector<uint32_t> sorted_;  // and their places in name order, for a tag of many
 };
 
-// "line L, column C" of a byte offset, counting characters, not bytes.
+// "line L, column C" of a byte offset, counting characters, not bytes, and lines as XML ends
+// them: at a line feed, or at a carriage return that no line feed follows.
 std::string Position(std::string_view document, size_t at) {
   size_t line = 1;
   size_t column = 1;
   for (size_t i = 0; i < at && i < document.size(); ++i) {
-    if (document[i] == '\n') {
+    const bool loneReturn =
+        document[i] == '\r' && (i + 1 == document.size() || document[i + 1] != '\n');
+    if (document[i] == '\n' || loneReturn) {
       ++line;
       column = 1;
     } else if ((static_cast<unsigned char>(document[i]) & 0xC0) != 0x80) {
@@ -550,7 +735,65 @@ std::string Position(std::string_view document, size_t at) {
   return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
+constexpr std::pair<std::string_view, char> kEntityCharacters[] = {
+    {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+
+// A reference the reader has checked already, without its & and ;: name, #digits or #xhex.
+void AppendReference(std::string_view reference, std::string& out) {
+  if (reference[0] != '#') {
+    for (const auto& [name, character] : kEntityCharacters) {
+      if (reference == name) out += character;
+    }
+    return;
+  }
+  const bool hex = reference.size() > 1 && reference[1] == 'x';
+  char32_t code = 0;
+  for (char c : reference.substr(hex ? 2 : 1)) {
+    const char32_t digit = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+    code = code * (hex ? 16 : 10) + digit;
+  }
+  AppendUtf8(out, code);
+}
+
+// What an application reads of well-formed text or a value: first each line end as written
+// (CR LF, or a lone CR) as a line feed, then, in a value, each tab and line feed as a space,
+// and the references resolved. What a reference gives (&#13;) is not read again.
+std::string Resolved(std::string_view written, bool value, bool references) {
+  std::string out;
+  out.reserve(written.size());
+  for (size_t at = 0; at < written.size(); ++at) {
+    const char c = written[at];
+    if (c == '&' && references) {
+      const size_t end = written.find(';', at);
+      AppendReference(written.substr(at + 1, end - at - 1), out);
+      at = end;
+    } else if (c == '\r' || c == '\n' || (c == '\t' && value)) {
+      if (c == '\r' && at + 1 < written.size() && written[at + 1] == '\n') ++at;
+      out += value ? ' ' : '\n';
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 }  // namespace
+
+std::string XmlValue(const XmlAttribute& attribute) {
+  const std::string_view inner = attribute.value.substr(1, attribute.value.size() - 2);
+  if (attribute.asWritten) return std::string(inner);
+  return Resolved(inner, true, true);
+}
+
+std::string XmlText(const XmlPiece& piece) {
+  if (piece.kind == XmlPiece::Kind::kCData) {
+    constexpr size_t kOpening = sizeof "<![CDATA[" - 1;
+    constexpr size_t kClosing = sizeof "]]>" - 1;
+    return Resolved(piece.written.substr(kOpening, piece.written.size() - kOpening - kClosing),
+                    false, false);
+  }
+  return Resolved(piece.written, false, true);
+}
 
 std::string ReadXml(std::string_view document, const XmlPieceTaker& take) {
   try {

@@ -4,61 +4,20 @@
 #include <utility>
 
 #include "host/logs/xml_reader.h"
-#include "unicode/utf.h"
 
 namespace orvane::host {
 namespace {
-
-constexpr std::pair<std::string_view, char> kEntities[] = {
-    {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
-
-// A reference the XML reader has checked already: &name; or &#digits; or &#xhex;.
-void AppendReference(std::string_view reference, std::string& out) {
-  if (reference[0] != '#') {
-    for (const auto& [name, character] : kEntities) {
-      if (reference == name) out += character;
-    }
-    return;
-  }
-  const bool hex = reference.size() > 1 && reference[1] == 'x';
-  char32_t code = 0;
-  for (char c : reference.substr(hex ? 2 : 1)) {
-    const char32_t digit = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
-    code = code * (hex ? 16 : 10) + digit;
-  }
-  AppendUtf8(out, code);
-}
 
 // The value as written, between its quotes.
 std::string_view Inner(const XmlAttribute& attribute) {
   return attribute.value.substr(1, attribute.value.size() - 2);
 }
 
-// The value between the quotes as XML gives it to an application: references resolved, and
-// each tab, line feed and carriage return written as such read as a space.
-std::string ResolvedValue(const XmlAttribute& attribute) {
-  const std::string_view inner = Inner(attribute);
-  if (attribute.asWritten) return std::string(inner);
-  std::string value;
-  value.reserve(inner.size());
-  for (size_t at = 0; at < inner.size(); ++at) {
-    const char c = inner[at];
-    if (c == '&') {
-      const size_t end = inner.find(';', at);
-      AppendReference(inner.substr(at + 1, end - at - 1), value);
-      at = end;
-    } else {
-      value += (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
-    }
-  }
-  return value;
-}
-
 Attributes ReadAttributes(const XmlPiece& piece) {
   Attributes attributes;
   attributes.reserve(piece.attributes.size());
   for (const XmlAttribute& attribute : piece.attributes) {
-    attributes.emplace_back(attribute.name, ResolvedValue(attribute));
+    attributes.emplace_back(attribute.name, XmlValue(attribute));
   }
   return attributes;
 }
@@ -90,7 +49,7 @@ void ReadFields(const XmlPiece& piece, std::initializer_list<Field> fields) {
         if (attribute.asWritten) {
           field.into->emplace(Inner(attribute));
         } else {
-          field.into->emplace(ResolvedValue(attribute));
+          field.into->emplace(XmlValue(attribute));
         }
         next = at;
         break;

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
 
 #include "host/logs/files.h"
 #include "host/logs/log_records.h"
+#include "host/logs/memory_budget.h"
 #include "host/logs/visible_text.h"
-#include "unicode/utf.h"
+#include "host/logs/xml_encoding.h"
 
 namespace orvane::host {
 namespace {
@@ -22,8 +24,6 @@ constexpr DocumentOperation kDocumentOperations[] = {
     {"Фискализация чека коррекции", "CorrectionCheckFiscalization", DocumentKind::kCorrection},
     {"Печать текста", "PrintTextDocument", DocumentKind::kText},
 };
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 const DocumentOperation* OperationOf(const std::string& header) {
   const std::string_view title = HeaderTitle(header);
@@ -69,6 +69,39 @@ CheckedDocument Unended(DocumentKind kind) {
                    "the log ends inside this record: it is incomplete, and may still be being "
                    "written; its document is not checked (check the log again once the "
                    "application has finished writing it)");
+}
+
+CheckedDocument TooLargeToJudge(DocumentKind kind, size_t bytes, std::string_view where) {
+  return Unchecked(kind, Rule::kRecordHeld,
+                   "too large to judge: reading its document (" + std::to_string(bytes) +
+                       " bytes " + std::string(where) + ") would take more than " +
+                       std::to_string(kDocumentBudgetPerByte) + " times that, or more memory "
+                       "than there is; the component's documents are far smaller, so look for "
+                       "what wrote this much");
+}
+
+// What reading a document of `bytes` may take beside its text of `textBytes`. The text counts
+// as the document's own whether it was decoded into new room or into room kept from the record
+// before; of the rest, half is left for what the taker draws of the document read (a slip, its
+// JSON, a report of it), which holds about what the document holds.
+size_t BesideText(size_t bytes, size_t textBytes) {
+  const size_t rest = DocumentBudget(bytes) - kDocumentBudgetFloor;
+  return (rest - std::min(textBytes, rest)) / 2 + kDocumentBudgetFloor;
+}
+
+// The document checked within its budget; where it would take more, or the memory runs out on
+// the way, a document with that one finding in its place, so that the next record is read as
+// usual. What was made of the document is let go first, and the room its text took.
+CheckedDocument JudgedDocument(const LogRecord& record, DocumentKind kind, std::string& text) {
+  const size_t bytes = record.documentBytes.size();
+  try {
+    const std::string_view document = DocumentText(record, text);
+    const MemoryBudget budget(BesideText(bytes, document.size()));
+    return CheckedText(document, kind);
+  } catch (const std::bad_alloc&) {
+    std::string().swap(text);
+  }
+  return TooLargeToJudge(kind, bytes, "in the log");
 }
 
 // Lines under the header of an operation that carries no document: most likely the rest of
@@ -133,8 +166,7 @@ RecordSink CheckedRecords(DocumentSink sink, DocumentCount& count) {
       return sink(TooLargeToCheck(record, operation->kind), number, operation->method);
     }
     if (record.unended) return sink(Unended(operation->kind), number, operation->method);
-    return sink(CheckedText(DocumentText(record, text), operation->kind), number,
-                operation->method);
+    return sink(JudgedDocument(record, operation->kind, text), number, operation->method);
   };
 }
 
@@ -142,15 +174,26 @@ bool IsDocumentFile(const std::string& path) { return EndsWithIgnoringCase(path,
 
 std::optional<ReadError> ReadDocumentFile(const std::string& path, const DocumentSink& sink,
                                           DocumentCount& count) {
-  std::string bytes;
-  if (auto error = ReadFileBytes(path, bytes)) return error;
-  std::string_view text = bytes;
-  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-    text.remove_prefix(kByteOrderMark.size());
-  }
+  std::string text;
+  if (auto error = ReadFileBytes(path, text)) return error;
   ++count.documents;
-  // Bytes that are not UTF-8 read as U+FFFD, as the log's reader makes them.
-  sink(CheckedText(ToUtf8(FromUtf8(text)), std::nullopt), 1, {});
+  const std::string problem = DecodeXmlFile(text);
+  if (!problem.empty()) {
+    CheckedDocument unread = Unchecked(DocumentKind::kReceipt, Rule::kWellFormed,
+                                       "not XML (" + VisibleText(path + ": " + problem) + ")");
+    unread.reading.problem = path + ": " + problem;
+    unread.fingerprint = TextFingerprint(text);
+    sink(unread, 1, {});
+    return std::nullopt;
+  }
+  std::optional<CheckedDocument> checked;
+  try {
+    const MemoryBudget budget(BesideText(text.size(), text.size()));
+    checked = CheckedText(text, std::nullopt);
+  } catch (const std::bad_alloc&) {
+    checked = TooLargeToJudge(DocumentKind::kReceipt, text.size(), "in " + path);
+  }
+  sink(*checked, 1, {});
   return std::nullopt;
 }
 

@@ -38,7 +38,8 @@ RecordSink CheckedRecords(DocumentSink sink, DocumentCount& count);
 // Whether a path names a document saved on its own rather than a log: it ends in .xml.
 bool IsDocumentFile(const std::string& path);
 
-// A document saved on its own (UTF-8, a byte-order mark allowed), as record 1.
+// A document saved on its own, in the encoding XML gives it (UTF-8, windows-1251 or UTF-16),
+// as record 1.
 std::optional<ReadError> ReadDocumentFile(const std::string& path, const DocumentSink& sink,
                                           DocumentCount& count);
 

@@ -63,5 +63,19 @@ TEST(Windows1251Test, AByteAnywhereInARunOfAsciiIsDecodedAsOnItsOwn) {
   }
 }
 
+// The room a document is decoded into: never short of its text, and for Cyrillic letters two
+// bytes each, not three, whether a byte stands in a run of eight or among the last few.
+TEST(Windows1251Test, TheMostUtf8BytesHoldTheTextAndNoMoreThanLettersNeed) {
+  std::string every;
+  for (unsigned byte = 0; byte < 256; ++byte) every += static_cast<char>(byte);
+  for (const std::string& bytes : {every, every.substr(0xC0), every.substr(0x80, 0x41),
+                                   std::string(17, '\xC0'), std::string(9, '\x98') + "ab"}) {
+    EXPECT_GE(MostUtf8Bytes(bytes), Decoded(bytes, Decoding::kText).size());
+  }
+  const std::string letters = every.substr(0xC0);
+  EXPECT_EQ(MostUtf8Bytes(letters), 2 * letters.size());
+  EXPECT_EQ(MostUtf8Bytes(letters + "x\x80"), 2 * letters.size() + 4);
+}
+
 }  // namespace
 }  // namespace orvane::host

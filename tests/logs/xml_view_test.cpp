@@ -60,6 +60,10 @@ const LaidOut kLaidOut[] = {
      "<r>\r\n  Итого:\r\n  45,00 <b>x</b> руб.\n</r>",
      0,
      {"<r>", "  Итого:", "  45,00", "  <b>x</b>", "  руб.", "</r>"}},
+    {"a lone carriage return ends a line as a line feed does, in text and in a comment",
+     "<r>Итого:\r45,00\r\rруб.<!--a\rb--></r>",
+     0,
+     {"<r>", "  Итого:", "  45,00", "  руб.", "  <!--a", "  b-->", "</r>"}},
     {"wrapped between attributes, the rest indented further; one too wide for a line breaks at a"
      " space in it, or else where the line ends",
      "<Receipt Cashier=\"Иванова А. А.\" Operation=\"sale\"><Item Name=\"0123456789012345678901\"/>"
@@ -102,6 +106,7 @@ const Malformed kMalformed[] = {
     {"<a>", "the document ends inside <a>"},
     {"<a><b></a>", "</a> closes <b> at line 1, column 7"},
     {"<r>\n  <Позиция>\n</r>", "</r> closes <Позиция> at line 3, column 1"},
+    {"<r>\r  <Позиция>\r\n</r>", "</r> closes <Позиция> at line 3, column 1"},
     {"<ab><b></ab>", "</ab> closes <b> at line 1, column 8"},
     {"<b><ab></b>", "</b> closes <ab> at line 1, column 8"},
     {"<a/><b/>", "something after the root element"},
@@ -130,12 +135,16 @@ const Malformed kMalformed[] = {
     {"<a><!ENTITY x></a>", "markup that is neither a comment nor CDATA"},
     {"<a><?pi x</a>", "an unfinished processing instruction"},
     {"<a><?pi/></a>", "expected a space after the instruction's name"},
-    {"<!DOCTYPE a><a/>", "a document type declaration is not read"},
+    {"<!DOCTYPE a [<!ENTITY e 'x'>]><a>&e;</a>",
+     "a document type declaration <!DOCTYPE a [...]> with an internal subset is not read"},
     {" <?xml version='1.0'?><a/>", "an XML declaration that is not at the start"},
     {"<?xml encoding='UTF-8'?><a/>", "an XML declaration without its version first"},
     {"<?xml version='1.0' standalone='yes' encoding='UTF-8'?><a/>",
      "an XML declaration with encoding out of place"},
     {"<?xml version='1.0'><a/>", "expected '?>'"},
+    // the value quoted in the message ends at its first line end: the message stays a line
+    {"<?xml version=\"1.0?>\n<a b=\"x\"/>",
+     "an XML declaration whose version is \"1.0?>…\", not 1. and digits at line 1"},
     {std::string("<a>\0</a>", 8), "a control character at line 1, column 4"},
     {"<a>\x1b[31m</a>", "a control character"},
 };
@@ -186,9 +195,10 @@ TEST(XmlReaderTest, AControlCharacterIsRefusedWhereverItStands) {
       const std::string changed = document.substr(0, at) + control + document.substr(at);
       size_t line = 1;
       size_t column = 1;
+      // lines end as XML ends them: a carriage return before the control is one on its own
       for (size_t i = 0; i < at; ++i) {
-        const auto byte = static_cast<unsigned char>(document[i]);
-        if (byte == '\n') {
+        const auto byte = static_cast<unsigned char>(changed[i]);
+        if (byte == '\n' || (byte == '\r' && changed[i + 1] != '\n')) {
           ++line;
           column = 1;
         } else if ((byte & 0xC0) != 0x80) {
