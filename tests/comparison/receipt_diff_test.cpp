@@ -495,8 +495,8 @@ TEST_F(RunsCompared, ADocumentsControlCharacterIsShownAsTheOtherViewsShowIt) {
                       Write("actual.xml", "<CheckPackage><Parameters></Param\u0097>")),
             (std::vector<std::string>{
                 "receipt 1 (EXPECTED expected.xml, ACTUAL actual.xml), document: ПРИХОД, "
-                "1 position, ИТОГ 45.00 → not XML (</Param\uFFFD> closes <Parameters> at line 1, "
-                "column 27)"}));
+                "1 position, ИТОГ 45.00 → not XML (U+0097 is not a character of a name at line 1, "
+                "column 34)"}));
 }
 
 // A folder's documents in the order a person numbers them: 2.xml before 10.xml.

@@ -44,7 +44,7 @@ def cases(folder, name):
                                                                            "-changed.xml"))
     report = os.path.join(folder, name + "-report.xml")
     diff_found = [r"receipts compared: 2, changed: 1, added: 0, removed: 0\n$",
-                  r"\(record 2\)[^\n]*Cash: 40\.00 → 41\.00"]
+                  r"\(record 2 on both sides\)[^\n]*Cash: 40\.00 → 41\.00"]
     return [
         (["log", "--xml", log], LIMIT_MIB, 0,
          [r"^record 1: ", r"\nrecord 2: [^\n]*\n  \| <\?xml", r'  \|   <Payments Cash="40"/>\n']),
