@@ -9,6 +9,7 @@
 #include "host/commands/command_error.h"
 #include "host/commands/command_line.h"
 #include "host/commands/component_run.h"
+#include "host/commands/coverage_command.h"
 #include "host/commands/demo_command.h"
 #include "host/commands/diff_command.h"
 #include "host/commands/info.h"
@@ -27,6 +28,7 @@ constexpr char kUsage[] =
     "  demo LIBRARY [FOLDER]                                     run a cashier's session\n"
     "  log [--xml] [--last N | --follow [--from-end]] FILE       print a log's records\n"
     "  diff EXPECTED ACTUAL [--ignore NAME]... [--json]          compare two runs' receipts\n"
+    "  coverage [--require NAME=VALUE]... [--json] FILE          what a run's receipts reached\n"
     "  --version                                                 the version (tool and component)\n"
     "ARGUMENT and VALUE: s:TEXT | f:PATH | b:true | b:false | i:NUMBER | empty\n"
     "exit codes: 0 done, 1 failed (library, file or component), 2 wrong command line\n";
@@ -70,8 +72,9 @@ constexpr Command kCommands[] = {
     {"demo", kDemoUsage, 1, 2, true, RunDemo},
     {"log", kLogUsage, 1, 5, false, RunLog},
     {"receipts", kReceiptsUsage, 1, 5, false, RunReceipts},
-    {"check", kCheckUsage, 1, 4, false, RunCheck},
+    {"check", kCheckUsage, 1, kAny, false, RunCheck},
     {"diff", kDiffUsage, 2, kAny, false, RunDiff},
+    {"coverage", kCoverageUsage, 1, kAny, false, RunCoverage},
 };
 
 bool AsksForHelp(const std::vector<std::string>& words) {

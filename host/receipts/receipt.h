@@ -80,6 +80,22 @@ struct Payments {
   Number cash, electronic, prepayment, postpayment, barter;
 };
 
+// The kinds of payment: the attribute of Payments that holds each, the words a slip prints
+// for it, and its field.
+struct PaymentKind {
+  std::string_view attribute;
+  std::string_view label;
+  Number Payments::*field;
+};
+
+inline constexpr PaymentKind kPaymentKinds[] = {
+    {"Cash", "НАЛИЧНЫМИ", &Payments::cash},
+    {"ElectronicPayment", "БЕЗНАЛИЧНЫМИ", &Payments::electronic},
+    {"PrePayment", "ПРЕДВАРИТЕЛЬНАЯ ОПЛАТА (АВАНС)", &Payments::prepayment},
+    {"PostPayment", "ПОСЛЕДУЮЩАЯ ОПЛАТА (КРЕДИТ)", &Payments::postpayment},
+    {"Barter", "ИНАЯ ФОРМА ОПЛАТЫ", &Payments::barter},
+};
+
 struct CorrectionData {
   Written type, number, description, date;
 };

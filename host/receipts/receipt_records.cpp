@@ -11,26 +11,12 @@
 namespace orvane::host {
 namespace {
 
-struct DocumentOperation {
-  std::string_view title;  // between the header's hyphens
-  std::string_view method;
-  DocumentKind kind;
-};
-
-constexpr DocumentOperation kDocumentOperations[] = {
-    {"Фискализация чека", "CheckFiscalization", DocumentKind::kReceipt},
-    {"Фискализация чека коррекции", "CorrectionCheckFiscalization", DocumentKind::kCorrection},
-    {"Печать текста", "PrintTextDocument", DocumentKind::kText},
-};
-
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-const DocumentOperation* OperationOf(const std::string& header) {
-  const std::string_view title = HeaderTitle(header);
-  const auto operation =
-      std::find_if(std::begin(kDocumentOperations), std::end(kDocumentOperations),
-                   [&](const DocumentOperation& o) { return o.title == title; });
-  return operation == std::end(kDocumentOperations) ? nullptr : operation;
+// The operation of a record that carries a document, or null.
+const TracedOperation* OperationOf(const std::string& header) {
+  const TracedOperation* operation = TracedOperationOf(header);
+  return operation != nullptr && operation->kind ? operation : nullptr;
 }
 
 bool EndsWithIgnoringCase(const std::string& text, std::string_view end) {
@@ -79,8 +65,16 @@ bool AllLinesEmpty(const LogRecord& record) {
 
 }  // namespace
 
+const TracedOperation* TracedOperationOf(std::string_view header) {
+  const std::string_view title = HeaderTitle(header);
+  const auto operation =
+      std::find_if(std::begin(kTracedOperations), std::end(kTracedOperations),
+                   [&](const TracedOperation& o) { return o.title == title; });
+  return operation == std::end(kTracedOperations) ? nullptr : operation;
+}
+
 std::optional<DocumentKind> DocumentKindOf(const LogRecord& record) {
-  const DocumentOperation* operation = OperationOf(record.header);
+  const TracedOperation* operation = OperationOf(record.header);
   if (operation == nullptr) return std::nullopt;
   return operation->kind;
 }
@@ -92,7 +86,7 @@ RecordSink CheckedRecords(DocumentSink sink, DocumentCount& count) {
       count.textOutsideRecords = true;
       return true;
     }
-    const DocumentOperation* operation = OperationOf(record.header);
+    const TracedOperation* operation = OperationOf(record.header);
     if (operation == nullptr) {
       ++count.withoutDocument;
       if (!record.refused.empty()) {
@@ -108,9 +102,9 @@ RecordSink CheckedRecords(DocumentSink sink, DocumentCount& count) {
     ++count.documents;
     lastDocument = number;
     if (!record.refused.empty()) {
-      return sink(TooLargeToCheck(record, operation->kind), number, operation->method);
+      return sink(TooLargeToCheck(record, *operation->kind), number, operation->method);
     }
-    return sink(CheckDocument(DocumentText(record, text), operation->kind), number,
+    return sink(CheckDocument(DocumentText(record, text), *operation->kind), number,
                 operation->method);
   };
 }

@@ -28,6 +28,26 @@ struct DocumentCount {
   bool NoLog() const { return textOutsideRecords && documents + withoutDocument == 0; }
 };
 
+// An operation the component traces: the title between its header's hyphens, its method and
+// the kind of document its record carries, if any.
+struct TracedOperation {
+  std::string_view title;
+  std::string_view method;
+  std::optional<DocumentKind> kind;
+};
+
+inline constexpr TracedOperation kTracedOperations[] = {
+    {"Открытие смены", "OpenShift", std::nullopt},
+    {"Закрытие смены", "CloseShift", std::nullopt},
+    {"Выполненна операция выемки(внесения)", "PrintCheckDepositExcavation", std::nullopt},
+    {"Фискализация чека", "CheckFiscalization", DocumentKind::kReceipt},
+    {"Фискализация чека коррекции", "CorrectionCheckFiscalization", DocumentKind::kCorrection},
+    {"Печать текста", "PrintTextDocument", DocumentKind::kText},
+};
+
+// The traced operation of a record's header, or null for a title the component never writes.
+const TracedOperation* TracedOperationOf(std::string_view header);
+
 // The kind of document the record's operation carries, or none for an operation that
 // carries none.
 std::optional<DocumentKind> DocumentKindOf(const LogRecord& record);

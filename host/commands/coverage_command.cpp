@@ -1,0 +1,93 @@
+#include "host/commands/coverage_command.h"
+
+#include <optional>
+
+#include "host/commands/command_error.h"
+#include "host/coverage/coverage.h"
+#include "host/coverage/coverage_report.h"
+#include "host/receipts/receipt_records.h"
+#include "host/reports/document_title.h"
+
+namespace orvane::host {
+namespace {
+
+// As check's: 1 a scenario required is missing, 2 the file or the command line is wrong.
+constexpr int kRequirementMissing = 1;
+constexpr int kCoverageTrouble = 2;
+
+struct CoverageRequest {
+  std::string path;
+  bool json = false;
+  std::vector<Requirement> requirements;
+};
+
+std::optional<CommandError> ParseCoverageRequest(const std::vector<std::string>& words,
+                                                 CoverageRequest& request) {
+  const auto usage = [](const std::string& why) {
+    return CommandError{kExitUsage, why + " (see orvane-host coverage --help)"};
+  };
+  bool havePath = false;
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (word == "--json") {
+      request.json = true;
+    } else if (word == "--require") {
+      if (i + 1 == words.size()) return usage("--require needs NAME=VALUE");
+      std::string why;
+      const std::optional<Requirement> requirement = ParseRequirement(words[++i], why);
+      if (!requirement) return CommandError{kExitUsage, why};
+      request.requirements.push_back(*requirement);
+    } else if (word.size() > 1 && word[0] == '-') {
+      return usage("unknown option " + word + " for coverage");
+    } else if (havePath) {
+      return usage("more than one file given");
+    } else {
+      request.path = word;
+      havePath = true;
+    }
+  }
+  if (!havePath) return usage("no file given");
+  return std::nullopt;
+}
+
+// Counts the file named, a log or a document on its own, into `coverage`.
+std::optional<ReadError> CountDocuments(const std::string& path, Coverage& coverage) {
+  DocumentCount count;
+  if (IsDocumentFile(path)) {
+    const DocumentSink add = [&](const CheckedDocument& checked, size_t, std::string_view) {
+      coverage.AddDocument(checked);
+      return true;
+    };
+    return ReadDocumentFile(path, add, count);
+  }
+  StreamOptions options;
+  options.passOverTooLarge = true;  // a record too large is counted as unread, then the next
+  if (auto error = ReadLogRecords(path, CoverageRecords(coverage, count), options)) return error;
+  if (count.NoLog()) return ReadError{path + " holds no log records"};
+  return std::nullopt;
+}
+
+}  // namespace
+
+int RunCoverage(const std::vector<std::string>& arguments, std::ostream& out,
+                std::ostream& err) {
+  CoverageRequest request;
+  if (auto error = ParseCoverageRequest(arguments, request)) return ReportError(*error, err);
+  Coverage coverage;
+  if (auto error = CountDocuments(request.path, coverage)) {
+    return ReportError({kCoverageTrouble, error->message}, err);
+  }
+  const std::string_view name = FileName(request.path);
+  if (request.json) {
+    out << CoverageJson(coverage, name, request.requirements) << "\n";
+  } else {
+    PrintCoverage(coverage, name, request.requirements, out);
+  }
+  if (!out.flush()) return ReportError({kCoverageTrouble, OutputFailed().message}, err);
+  for (const Requirement& requirement : request.requirements) {
+    if (RequiredCount(coverage, requirement) == 0) return kRequirementMissing;
+  }
+  return kExitSuccess;
+}
+
+}  // namespace orvane::host
