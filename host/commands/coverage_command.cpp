@@ -54,8 +54,9 @@ std::optional<CommandError> ParseCoverageRequest(const std::vector<std::string>&
 std::optional<ReadError> CountDocuments(const std::string& path, Coverage& coverage) {
   DocumentCount count;
   if (IsDocumentFile(path)) {
-    const DocumentSink add = [&](const CheckedDocument& checked, size_t, std::string_view) {
-      coverage.AddDocument(checked);
+    const DocumentSink add = [&](const CheckedDocument& checked, size_t,
+                                 std::string_view operation) {
+      coverage.AddChecked(checked, operation);
       return true;
     };
     return ReadDocumentFile(path, add, count);

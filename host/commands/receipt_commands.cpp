@@ -5,6 +5,8 @@
 #include "host/commands/arguments.h"
 #include "host/commands/command_error.h"
 #include "host/commands/follow_loop.h"
+#include "host/coverage/coverage.h"
+#include "host/coverage/coverage_report.h"
 #include "host/logs/log_follow.h"
 #include "host/logs/log_stream.h"
 #include "host/receipts/receipt_json.h"
@@ -13,6 +15,7 @@
 #include "host/reports/document_title.h"
 #include "host/reports/html_report.h"
 #include "host/reports/junit_report.h"
+#include "host/reports/requirement_cases.h"
 
 namespace orvane::host {
 namespace {
@@ -31,6 +34,7 @@ struct ReceiptsRequest {
   bool html = false;
   bool strict = false;
   std::string junit;  // check: where the JUnit report goes, if anywhere
+  std::vector<Requirement> requirements;  // check: the scenarios the log must reach
   size_t width = kSlipWidth;
 };
 
@@ -93,6 +97,12 @@ std::optional<CommandError> ParseRequest(const std::vector<std::string>& words,
     } else if (!receipts && word == "--junit") {
       if (i + 1 == words.size() || words[i + 1].empty()) return usage("--junit needs a REPORT file");
       request.junit = words[++i];
+    } else if (!receipts && word == "--require") {
+      if (i + 1 == words.size()) return usage("--require needs NAME=VALUE");
+      std::string why;
+      const std::optional<Requirement> requirement = ParseRequirement(words[++i], why);
+      if (!requirement) return CommandError{kExitUsage, why};
+      request.requirements.push_back(*requirement);
     } else if (word.size() > 1 && word[0] == '-') {
       return usage("unknown option " + word + " for " + command);
     } else if (havePath) {
@@ -114,13 +124,16 @@ std::optional<CommandError> ParseRequest(const std::vector<std::string>& words,
 
 // Reads the file named, a log or a document on its own, handing each document to the sink.
 // A file of text without a single record is no log: an error, as for `log`, lest a wrong
-// path pass a build.
+// path pass a build. With `coverage`, each record's operation is counted into it (its
+// documents by the sink).
 std::optional<ReadError> ReadDocuments(const std::string& path, const DocumentSink& sink,
-                                       DocumentCount& count) {
+                                       DocumentCount& count, Coverage* coverage = nullptr) {
   if (IsDocumentFile(path)) return ReadDocumentFile(path, sink, count);
   StreamOptions options;
   options.passOverTooLarge = true;  // a record too large is its finding, then the next
-  if (auto error = ReadLogRecords(path, CheckedRecords(sink, count), options)) return error;
+  RecordSink records = CheckedRecords(sink, count);
+  if (coverage != nullptr) records = CountingRecords(*coverage, std::move(records));
+  if (auto error = ReadLogRecords(path, records, options)) return error;
   if (count.NoLog()) return ReadError{path + " holds no log records"};
   return std::nullopt;
 }
@@ -163,12 +176,15 @@ class ReceiptPrinter {
 int ShowPage(const ReceiptsRequest& request, std::ostream& out, std::ostream& err) {
   HtmlReport page(out, FileName(request.path), request.width);
   DocumentCount count;
+  Coverage coverage;
+  page.ShowCoverage(coverage);
   const DocumentSink add = [&](const CheckedDocument& checked, size_t record,
                                std::string_view operation) {
     page.Add(checked, record, operation);
+    coverage.AddChecked(checked, operation);
     return static_cast<bool>(out);
   };
-  if (auto error = ReadDocuments(request.path, add, count)) {
+  if (auto error = ReadDocuments(request.path, add, count, &coverage)) {
     return ReportError(Unreadable(*error), err);
   }
   page.Finish(count);
@@ -202,6 +218,23 @@ int ShowReceipts(const ReceiptsRequest& request, std::ostream& out, std::ostream
   return kExitSuccess;
 }
 
+// check --require: a line for each scenario the log did not reach, and the requirements as
+// test cases of their own in the report; whether all were met.
+bool CheckRequirements(const Coverage& coverage, const std::vector<Requirement>& requirements,
+                       std::optional<JunitFile>& report, std::ostream& out) {
+  bool met = true;
+  for (const Requirement& requirement : requirements) {
+    if (RequiredCount(coverage, requirement) > 0) continue;
+    out << UnmetLine(requirement) << "\n";
+    met = false;
+  }
+  if (report) {
+    RequirementSuite suite = RequirementCases(coverage, requirements);
+    report->AppendSuite(std::move(suite.xml), suite.tests, suite.failures);
+  }
+  return met;
+}
+
 }  // namespace
 
 int RunReceipts(const std::vector<std::string>& arguments, std::ostream& out,
@@ -219,6 +252,9 @@ int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
     return ReportError(*error, err);
   }
   Tally tally;
+  // Counted only for requirements: check alone keeps its pace.
+  std::optional<Coverage> coverage;
+  if (!request.requirements.empty()) coverage.emplace();
   std::optional<JunitFile> report;
   if (!request.junit.empty()) {
     report.emplace(request.junit, request.path, JunitOptions{request.strict, kSlipWidth});
@@ -229,17 +265,20 @@ int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
     tally.Add(checked, request.strict);
     PrintFindings(checked, record, out);
     if (report) report->Add(checked, record, operation);
+    if (coverage) coverage->AddChecked(checked, operation);
     return static_cast<bool>(out);
   };
-  if (auto error = ReadDocuments(request.path, print, tally.count)) {
+  if (auto error = ReadDocuments(request.path, print, tally.count,
+                                 coverage ? &*coverage : nullptr)) {
     return ReportError({kCheckTrouble, error->message}, err);
   }
   out << tally.Summary() << "\n";
+  const bool unmet = coverage && !CheckRequirements(*coverage, request.requirements, report, out);
   if (!out.flush()) return ReportError({kCheckTrouble, OutputFailed().message}, err);
   if (report) {
     if (auto problem = report->Finish()) return ReportError({kCheckTrouble, *problem}, err);
   }
-  return tally.documentFailed ? kCheckFound : kCheckClean;
+  return tally.documentFailed || unmet ? kCheckFound : kCheckClean;
 }
 
 }  // namespace orvane::host

@@ -19,7 +19,7 @@ constexpr char kReceiptsUsage[] =
     "  --html    one page of the slips with their findings marked, to open in a browser\n";
 
 constexpr char kCheckUsage[] =
-    "usage: orvane-host check [--strict] [--junit REPORT] FILE\n"
+    "usage: orvane-host check [--strict] [--junit REPORT] [--require NAME=VALUE]... FILE\n"
     "  Names each fault a register would refuse in the documents of a log (or of a .xml\n"
     "  file), one line each, then a summary: documents read, errors, warnings.\n"
     "  exit codes: 0 no document has an error, 1 one has, 2 the file cannot be read or the\n"
@@ -27,7 +27,9 @@ constexpr char kCheckUsage[] =
     "  --strict  warnings count as errors\n"
     "  --junit REPORT  also writes the findings as a JUnit XML report for a CI server: a\n"
     "            test case a document, a failure for each one with an error; exit 2 when\n"
-    "            the report cannot be written\n";
+    "            the report cannot be written\n"
+    "  --require NAME=VALUE  also fails (exit 1) when no document reached the scenario, as\n"
+    "            orvane-host coverage takes it; in the report a test case each; repeatable\n";
 
 // The arguments are those after the command's name; the exit code.
 int RunReceipts(const std::vector<std::string>& arguments, std::ostream& out,

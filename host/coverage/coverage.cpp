@@ -214,6 +214,16 @@ void Coverage::AddDocument(DocumentKind kind, const Document* document) {
   if (kind != DocumentKind::kText) AddCheckPackage(kind, *document);
 }
 
+void Coverage::AddChecked(const CheckedDocument& checked, std::string_view operation) {
+  const bool document =
+      operation.empty() ||
+      std::any_of(std::begin(kTracedOperations), std::end(kTracedOperations),
+                  [&](const TracedOperation& o) { return o.kind && o.method == operation; });
+  if (document) {
+    AddDocument(checked.kind, checked.understood ? &checked.reading.document : nullptr);
+  }
+}
+
 void Coverage::AddCheckPackage(DocumentKind kind, const Document& document) {
   Count(kOperationType, ValueIndex(kOperations, document.operationType));
   Count(kTaxationSystem, ValueIndex(kTaxationSystems, document.taxationSystem));

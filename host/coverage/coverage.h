@@ -48,10 +48,10 @@ class Coverage {
   // A document of the kind its record gives it; `document` null when it could not be read
   // (no XML, another root, a record too large to hold).
   void AddDocument(DocumentKind kind, const Document* document);
-  // A document as check reads it.
-  void AddDocument(const CheckedDocument& checked) {
-    AddDocument(checked.kind, checked.understood ? &checked.reading.document : nullptr);
-  }
+  // A document as check hands it on, with the method whose record held it (empty for a
+  // file on its own). What check makes of lines under another operation's header is no
+  // document, and is not counted.
+  void AddChecked(const CheckedDocument& checked, std::string_view operation);
 
   // counts[dimension][value], as CoverageDimensions() lists them.
   const std::vector<std::vector<uint64_t>>& counts() const { return counts_; }

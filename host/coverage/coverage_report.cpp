@@ -69,23 +69,6 @@ void PrintDimension(const Dimension& dimension, const std::vector<uint64_t>& cou
   }
 }
 
-std::string NeverReachedLine(const Coverage& coverage) {
-  const std::vector<Dimension>& dimensions = CoverageDimensions();
-  std::string line;
-  size_t lastDimension = dimensions.size();
-  for (const auto& [dimension, value] : NeverReached(coverage)) {
-    if (dimension != lastDimension) {
-      line += (line.empty() ? "" : "; ") + std::string(dimensions[dimension].name) + " ";
-      lastDimension = dimension;
-    } else {
-      line += ", ";
-    }
-    const CoverageValue& row = dimensions[dimension].values[value];
-    line += dimensions[dimension].features ? row.spelling : ValueName(row);
-  }
-  return line.empty() ? "never reached: none" : "never reached: " + line;
-}
-
 }  // namespace
 
 std::optional<Requirement> ParseRequirement(std::string_view text, std::string& why) {
@@ -157,6 +140,23 @@ std::vector<std::pair<size_t, size_t>> NeverReached(const Coverage& coverage) {
     }
   }
   return never;
+}
+
+std::string NeverReachedLine(const Coverage& coverage) {
+  const std::vector<Dimension>& dimensions = CoverageDimensions();
+  std::string line;
+  size_t lastDimension = dimensions.size();
+  for (const auto& [dimension, value] : NeverReached(coverage)) {
+    if (dimension != lastDimension) {
+      line += (line.empty() ? "" : "; ") + std::string(dimensions[dimension].name) + " ";
+      lastDimension = dimension;
+    } else {
+      line += ", ";
+    }
+    const CoverageValue& row = dimensions[dimension].values[value];
+    line += dimensions[dimension].features ? row.spelling : ValueName(row);
+  }
+  return line.empty() ? "never reached: none" : "never reached: " + line;
 }
 
 void PrintCoverage(const Coverage& coverage, std::string_view logName,

@@ -35,6 +35,9 @@ std::string UnmetLine(const Requirement& requirement);
 // The values of scenarios no document reached, as (dimension, value) pairs.
 std::vector<std::pair<size_t, size_t>> NeverReached(const Coverage& coverage);
 
+// "never reached: OperationType 2 ВОЗВРАТ ПРИХОДА, 4 ВОЗВРАТ РАСХОДА; VATRate ...", or none.
+std::string NeverReachedLine(const Coverage& coverage);
+
 // The tables, the values never reached, and a line for each requirement not met.
 void PrintCoverage(const Coverage& coverage, std::string_view logName,
                    const std::vector<Requirement>& requirements, std::ostream& out);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/receipts/receipt_slip.h"
+#include "host/reports/coverage_section.h"
 #include "host/reports/document_title.h"
 #include "host/reports/markup.h"
 
@@ -167,7 +168,9 @@ void HtmlReport::Finish(const DocumentCount& count) {
     }
     out_ << "</table>\n";
   }
-  out_ << "</header>\n</body>\n</html>\n";
+  out_ << "</header>\n";
+  if (coverage_ != nullptr) WriteCoverageSection(out_, *coverage_);
+  out_ << "</body>\n</html>\n";
 }
 
 }  // namespace orvane::host

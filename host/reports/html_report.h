@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/coverage/coverage.h"
 #include "host/receipts/receipt_check.h"
 #include "host/receipts/receipt_records.h"
 #include "host/receipts/receipt_slip.h"
@@ -26,6 +27,8 @@ class HtmlReport {
   void Add(const CheckedDocument& checked, size_t record, std::string_view operation);
   // The summary: counts and the findings by rule, each linked to its receipts; the page's end.
   void Finish(const DocumentCount& count);
+  // The coverage that Finish shows beside the findings, counted as the page is written.
+  void ShowCoverage(const Coverage& coverage) { coverage_ = &coverage; }
 
  private:
   // The findings of one rule: how many, and the first receipts that have them.
@@ -45,6 +48,7 @@ class HtmlReport {
   uint64_t warnings_ = 0;
   uint64_t faulty_ = 0;
   std::map<Rule, RuleTally> rules_;
+  const Coverage* coverage_ = nullptr;
   SlipText slip_;
 };
 

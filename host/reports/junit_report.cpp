@@ -43,23 +43,23 @@ std::string Lines(const std::vector<const Finding*>& findings, size_t record) {
 JunitReport::JunitReport(std::ostream& out, std::string_view logName, JunitOptions options)
     : out_(out), suiteName_(logName), options_(options) {
   constexpr uint64_t kMost = std::numeric_limits<uint64_t>::max();
-  const std::string widest = Header({kMost, kMost, kMost});
+  const std::string widest = Header({kMost, kMost, kMost}, {kMost, kMost, kMost});
   headerRoom_ = widest.size();
   out_ << widest << ">\n";
 }
 
 // The counts take as many digits as they ever can; the room a smaller count leaves is spaces
 // before the testsuite tag's end, where XML allows them.
-std::string JunitReport::Header(const Counts& counts) const {
-  const auto tag = [&](std::string_view element, std::string_view name) {
+std::string JunitReport::Header(const Counts& all, const Counts& suite) const {
+  const auto tag = [&](std::string_view element, std::string_view name, const Counts& counts) {
     return "<" + std::string(element) + Attribute("name", name) +
            Attribute("tests", std::to_string(counts.tests)) +
            Attribute("failures", std::to_string(counts.failures)) +
            Attribute("errors", std::to_string(counts.errors)) + Attribute("skipped", "0") +
            Attribute("time", "0");
   };
-  return std::string(kDeclaration) + tag("testsuites", "orvane-host check") + ">\n  " +
-         tag("testsuite", suiteName_);
+  return std::string(kDeclaration) + tag("testsuites", "orvane-host check", all) + ">\n  " +
+         tag("testsuite", suiteName_, suite);
 }
 
 void JunitReport::Add(const CheckedDocument& checked, size_t record, std::string_view operation) {
@@ -92,9 +92,17 @@ void JunitReport::Add(const CheckedDocument& checked, size_t record, std::string
   out_ << "    </testcase>\n";
 }
 
+void JunitReport::AppendSuite(std::string suite, uint64_t tests, uint64_t failures) {
+  appendedSuites_ += suite;
+  appended_.tests += tests;
+  appended_.failures += failures;
+}
+
 void JunitReport::Finish() {
-  out_ << "  </testsuite>\n</testsuites>\n";
-  const std::string header = Header(counts_);
+  out_ << "  </testsuite>\n" << appendedSuites_ << "</testsuites>\n";
+  const Counts all{counts_.tests + appended_.tests, counts_.failures + appended_.failures,
+                   counts_.errors};
+  const std::string header = Header(all, counts_);
   out_.seekp(0);
   out_ << header << std::string(headerRoom_ - header.size(), ' ');
 }

@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "host/receipts/receipt_check.h"
 #include "host/reports/report_file.h"
@@ -28,6 +29,8 @@ class JunitReport {
   JunitReport(std::ostream& out, std::string_view logName, JunitOptions options);
 
   void Add(const CheckedDocument& checked, size_t record, std::string_view operation);
+  // A testsuite element of its own after the log's, counted into the report's totals.
+  void AppendSuite(std::string suite, uint64_t tests, uint64_t failures);
   // Ends the report and writes the counts into the header.
   void Finish();
 
@@ -35,12 +38,15 @@ class JunitReport {
   struct Counts {
     uint64_t tests = 0, failures = 0, errors = 0;
   };
-  std::string Header(const Counts& counts) const;
+  // The report's totals and the log's suite.
+  std::string Header(const Counts& all, const Counts& counts) const;
 
   std::ostream& out_;
   std::string suiteName_;
   JunitOptions options_;
   Counts counts_;
+  Counts appended_;
+  std::string appendedSuites_;
   size_t headerRoom_ = 0;
 };
 
@@ -54,6 +60,9 @@ class JunitFile {
   std::optional<std::string> Open();
   void Add(const CheckedDocument& checked, size_t record, std::string_view operation) {
     report_->Add(checked, record, operation);
+  }
+  void AppendSuite(std::string suite, uint64_t tests, uint64_t failures) {
+    report_->AppendSuite(std::move(suite), tests, failures);
   }
   // Ends the report and puts it in place, or says why it could not be written.
   std::optional<std::string> Finish();

@@ -1,0 +1,74 @@
+#include "host/reports/coverage_section.h"
+
+#include <vector>
+
+#include "host/coverage/coverage_report.h"
+#include "host/reports/markup.h"
+
+namespace orvane::host {
+namespace {
+
+// Shown on top, after the summary; the tables flow in columns as wide as the window allows.
+constexpr char kCoverageStyle[] = R"(
+.coverage{order:-1;background:#fff;padding:1em 1.5em;margin-bottom:1em;border-radius:4px;
+box-sizing:border-box;max-width:100%}
+.coverage h2{font-size:1.1em;font-weight:bold;margin:0 0 .4em}
+.coverage .dims{columns:24em;column-gap:2.5em}
+.coverage .dim{break-inside:avoid;margin:0 0 1em}
+.coverage h3{font-size:.95em;margin:0 0 .2em}
+.coverage h3 small{font-weight:normal;color:#666}
+.coverage td{padding:0 .8em 0 0}
+.coverage td.n{text-align:right;font-variant-numeric:tabular-nums}
+.coverage tr.zero td{color:#b00000;font-weight:bold;background:#ffe9e9}
+.coverage tr.aside td{color:#777}
+.coverage .never{color:#b00000;max-width:110ch;margin:0 0 1em}
+@media print{.coverage{break-after:page}}
+)";
+
+std::string_view RowClass(const CoverageValue& value, uint64_t count) {
+  if (!value.scenario) return "aside";
+  return count == 0 ? "zero" : "";
+}
+
+void WriteDimension(std::ostream& out, const Dimension& dimension,
+                    const std::vector<uint64_t>& counts) {
+  out << "<div class=\"dim\"><h3>" << MarkupText(dimension.name) << " <small>"
+      << MarkupText(dimension.counted) << "</small></h3>\n<table>\n";
+  for (size_t index = 0; index < dimension.values.size(); ++index) {
+    const CoverageValue& value = dimension.values[index];
+    if (!value.scenario && counts[index] == 0) continue;  // as the text report leaves it out
+    out << "<tr class=\"" << RowClass(value, counts[index]) << "\"><td>"
+        << MarkupText(value.spelling) << "</td><td>" << MarkupText(value.label)
+        << "</td><td class=\"n\">" << counts[index] << "</td></tr>\n";
+  }
+  out << "</table></div>\n";
+}
+
+size_t Scenarios() {
+  size_t scenarios = 0;
+  for (const Dimension& dimension : CoverageDimensions()) {
+    for (const CoverageValue& value : dimension.values) scenarios += value.scenario;
+  }
+  return scenarios;
+}
+
+}  // namespace
+
+void WriteCoverageSection(std::ostream& out, const Coverage& coverage) {
+  const std::vector<Dimension>& dimensions = CoverageDimensions();
+  const size_t never = NeverReached(coverage).size();
+  out << "<aside class=\"coverage\" id=\"coverage\">\n<style>" << kCoverageStyle
+      << "</style>\n<h2>coverage: what the documents reached</h2>\n<p>records: "
+      << coverage.records() << " · scenarios reached: " << Scenarios() - never << " of "
+      << Scenarios() << "</p>\n";
+  // The red rows below are the gaps; the line that names them all is there to copy.
+  out << "<details class=\"never\"><summary>never reached: " << never
+      << " values, red below</summary><p>" << MarkupText(NeverReachedLine(coverage))
+      << "</p></details>\n<div class=\"dims\">\n";
+  for (size_t index = 0; index < dimensions.size(); ++index) {
+    WriteDimension(out, dimensions[index], coverage.counts()[index]);
+  }
+  out << "</div>\n</aside>\n";
+}
+
+}  // namespace orvane::host
