@@ -80,9 +80,9 @@ std::optional<Requirement> ParseRequirement(std::string_view text, std::string& 
   const std::string_view name = text.substr(0, equals);
   const std::string_view written = text.substr(equals + 1);
   const std::vector<Dimension>& dimensions = CoverageDimensions();
-  const auto dimension = std::find_if(dimensions.begin(), dimensions.end(), [&](const Dimension& d) {
-    return EqualIgnoringAsciiCase(d.name, name);
-  });
+  const auto dimension =
+      std::find_if(dimensions.begin(), dimensions.end(),
+                   [&](const Dimension& d) { return EqualIgnoringAsciiCase(d.name, name); });
   if (dimension == dimensions.end()) {
     why = "--require: no dimension " + std::string(name) + "; the known ones: " +
           KnownDimensions();
