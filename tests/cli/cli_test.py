@@ -360,6 +360,39 @@ def cashier_json(text):
 
 NONE7 = ["empty"] * 7
 
+# The demo's receipt as a return by card, appended to the demo's log.
+DEMO_RETURN = receipt_log((SALE, package('ElectronicPayment="45"').replace(
+    'OperationType="1"', 'OperationType="2"')))
+COVERAGE_KEYS = ["file", "records", "dimensions", "neverReached", "requirements"]
+
+
+def coverage_json(text):
+    """The problems of coverage --json of the demo's log: one object of the fixed keys, every
+    value of each dimension with a count, the demo's receipt counted exactly."""
+    import json
+    problems = json_lines(text)
+    if problems:
+        return problems
+    if len(text.splitlines()) != 1:
+        return ["not one object"]
+    item = json.loads(text)
+    if list(item) != COVERAGE_KEYS:
+        return [f"the keys are {list(item)}"]
+    counts = {(d["name"], v["value"]): v["count"] for d in item["dimensions"] for v in d["values"]}
+    expected = {("OperationType", "1"): 1, ("OperationType", "2"): 0, ("OperationType", "4"): 0,
+                ("Payments", "Cash"): 1, ("Payments", "ElectronicPayment"): 1,
+                ("VATRate", "10"): 2, ("VATRate", "22"): 0, ("Document", "text"): 1,
+                ("Operation", "PrintCheckDepositExcavation"): 1, ("Receipt", "change"): 1}
+    problems += [f"{key} counts {counts.get(key)}, not {count}" for key, count in expected.items()
+                 if counts.get(key) != count]
+    if {"dimension": "OperationType", "value": "2"} not in item["neverReached"]:
+        problems.append("ВОЗВРАТ ПРИХОДА is not among the values never reached")
+    if item["requirements"] != [{"dimension": "OperationType", "value": "2", "count": 0,
+                                 "met": False}]:
+        problems.append(f"the requirements are {item['requirements']}")
+    return problems
+
+
 # A log larger than the memory the large group's cases may use, and a record that cannot be
 # held in it; made only for that group.
 MEMORY_LIMIT_MIB = 24
@@ -657,6 +690,65 @@ CASES = {
         ("--follow of a folder fails at once", ["receipts", "--follow", "{dir}"], 1, "",
          [r"^orvane-host: cannot read .*: it is a folder\n$"]),
     ],
+    "coverage": [
+        ("the demo's session", ["demo", "{lib}", "{dir}/coverage-demo"], 0, [], []),
+        ("the demo's log counted value by value",
+         ["coverage", "{dir}/coverage-demo/demo.log"], 0,
+         [r"^coverage of demo.log: 5 records\n",
+          r"\nDocument \(documents\)\n  receipt +КАССОВЫЙ ЧЕК +1\n"
+          r"  correction +КАССОВЫЙ ЧЕК КОРРЕКЦИИ +0\n  text +a text document +1\n",
+          r"\n  PrintCheckDepositExcavation +Выполненна операция выемки\(внесения\) +1\n",
+          r"\nOperationType \(receipts\)\n  1 +ПРИХОД +1\n  2 +ВОЗВРАТ ПРИХОДА +0\n"
+          r"  3 +РАСХОД +0\n  4 +ВОЗВРАТ РАСХОДА +0\n",
+          r"\n  0 +ОСН +1\n",
+          r"\n  Cash +НАЛИЧНЫМИ +1\n  ElectronicPayment +БЕЗНАЛИЧНЫМИ +1\n"
+          r"  PrePayment +ПРЕДВАРИТЕЛЬНАЯ ОПЛАТА \(АВАНС\) +0\n",
+          r"\n  several-kinds +paid in several payment kinds +1\n  change +СДАЧА.* +1\n",
+          r"\n  10 +НДС 10% +2\n", r"\n  4 +ПОЛНЫЙ РАСЧЕТ +2\n", r"\n  1 +ТОВАР +2\n",
+          r"\nMeasureOfQuantity \(positions\)\n(  \S+ .* 0\n){24}  missing +.* 2\n",
+          r"\n  several-kinds-with-change +.* 1\n",
+          r"\nnever reached: Document correction; .*; "
+          r"OperationType 2 ВОЗВРАТ ПРИХОДА, 3 РАСХОД, 4 ВОЗВРАТ РАСХОДА; [^\n]*\n$"], []),
+        ("--require of a return the demo never sends fails naming it",
+         ["coverage", "--require", "OperationType=2", "--require", "Payments=Cash",
+          "{dir}/coverage-demo/demo.log"], 1,
+         [r"\nrequired OperationType=2 ВОЗВРАТ ПРИХОДА: not reached \(0 receipts\)\n$"], []),
+        ("--require by the printed name", ["coverage", "{dir}/coverage-demo/demo.log",
+                                           "--require", "OperationType=ВОЗВРАТ ПРИХОДА"], 1,
+         [r"\nrequired OperationType=2 ВОЗВРАТ ПРИХОДА: not reached"], []),
+        ("--json: one object of every count", ["coverage", "--json", "--require",
+                                               "OperationType=2",
+                                               "{dir}/coverage-demo/demo.log"], 1,
+         coverage_json, []),
+        ("check --require fails the check alike", ["check", "--require", "OperationType=2",
+                                                   "{dir}/coverage-demo/demo.log"], 1,
+         "documents read: 2, errors: 0, warnings: 0, records without a document: 3\n"
+         "required OperationType=2 ВОЗВРАТ ПРИХОДА: not reached (0 receipts)\n", []),
+        ("an unknown NAME lists the known ones",
+         ["coverage", "--require", "Operation-Type=2", "{dir}/coverage-demo/demo.log"], 2, "",
+         [r"^orvane-host: --require: no dimension Operation-Type; the known ones: Document, "
+          r"Operation, OperationType, TaxationSystem, Payments, .*Combination\n$"]),
+        ("an unknown VALUE lists the known ones",
+         ["check", "--require", "OperationType=5", "{dir}/coverage-demo/demo.log"], 2, "",
+         [r"^orvane-host: --require: OperationType has no value 5; the known ones: 1 ПРИХОД, "
+          r"2 ВОЗВРАТ ПРИХОДА, 3 РАСХОД, 4 ВОЗВРАТ РАСХОДА, .*any\n$"]),
+        ("--require without NAME=VALUE", ["coverage", "{dir}/coverage-demo/demo.log",
+                                          "--require"], 2, "", [r"--require needs NAME=VALUE"]),
+        ("coverage of a file that cannot be read exits 2", ["coverage", "{dir}/missing.log"], 2,
+         "", [r"^orvane-host: cannot read .*missing.log: .+\n$"]),
+        ("coverage of a file that is no log exits 2", ["coverage", "{dir}/not-a-log.txt"], 2, "",
+         [r"not-a-log.txt holds no log records\n$"]),
+        ("coverage of a document on its own", ["coverage", "{dir}/receipt.xml"], 0,
+         [r"\n  receipt +КАССОВЫЙ ЧЕК +1\n", r"\n  Cash +НАЛИЧНЫМИ +1\n"], []),
+        ("--help", ["coverage", "--help"], 0,
+         [r"^usage: orvane-host coverage \[--require NAME=VALUE\]\.\.\. \[--json\] FILE\n"], []),
+        # Last: the return goes into the demo's log.
+        ("with a return added the requirement is met",
+         ["coverage", "--require", "OperationType=2", "--require",
+          "Combination=return-ElectronicPayment", "{dir}/coverage-demo/demo.log"], 0,
+         [r"\n  2 +ВОЗВРАТ ПРИХОДА +1\n", r"\n  return-ElectronicPayment +.* 1\n"], [], {},
+         {"append": ("coverage-demo/demo.log", DEMO_RETURN)}),
+    ],
     "diff": [
         ("a log with itself", ["diff", "{dir}/run.log", "{dir}/run.log"], 0, SAME_TEN, []),
         ("a log with a copy written otherwise",
@@ -766,7 +858,8 @@ CASES = {
             (["demo", "-h"], r"demo LIBRARY \[FOLDER\]\n"),
             (["receipts", "--help"],
              r"receipts \[--follow\] \[--width N\] \[--json \| --html\] FILE\n"),
-            (["check", "--help"], r"check \[--strict\] \[--junit REPORT\] FILE\n"),
+            (["check", "--help"],
+             r"check \[--strict\] \[--junit REPORT\] \[--require NAME=VALUE\]\.\.\. FILE\n"),
             (["log", "--help"], r"log \[--xml\] \[--last N \| --follow \[--from-end\]\] FILE\n"),
         ]
     ] + [
@@ -798,14 +891,19 @@ def memory_limit(mib):
 
 def run(command, library, folder, case):
     """A case may add an environment and options: "cwd", the folder to run in, "stdout", a
-    file to write the output to instead of the one the output is checked in, and "limit", the
-    MiB of address space the program may take."""
+    file to write the output to instead of the one the output is checked in, "limit", the
+    MiB of address space the program may take, and "append", (a file in the folder, bytes)
+    to append to it first."""
     name, words, code, out_expected, err_expected, *extra = case
     environment_added, options = (extra + [{}, {}])[:2]
     fill = lambda text: (text.replace("{lib}", library).replace("{dir}", folder)
                          .replace("{libname}", os.path.basename(library))
                          .replace("{libdir}", os.path.dirname(os.path.abspath(library))))
     arguments = [fill(word) for word in words]
+    if "append" in options:  # records added to a file that an earlier case made
+        appended, content = options["append"]
+        with open(os.path.join(folder, appended), "ab") as file:
+            file.write(content)
     environment = dict(os.environ)
     environment.pop("DBUS_SESSION_BUS_ADDRESS", None)  # no desktop notices from the tests,
     environment.pop("XDG_RUNTIME_DIR", None)  # nor over the runtime folder's bus
