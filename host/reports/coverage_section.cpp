@@ -8,13 +8,16 @@
 namespace orvane::host {
 namespace {
 
-// Shown on top, after the summary; the tables flow in columns as wide as the window allows.
+// Shown on top below the summary, which the page writes after it; the tables side by side as
+// the window's width allows. A printed page leaves it out: it prints the receipts.
 constexpr char kCoverageStyle[] = R"(
-.coverage{order:-1;background:#fff;padding:1em 1.5em;margin-bottom:1em;border-radius:4px;
-box-sizing:border-box;max-width:100%}
+body>header{order:-2}
+.coverage{order:-1;align-self:stretch;background:#fff;padding:1em 1.5em;margin-bottom:1em;
+border-radius:4px}
 .coverage h2{font-size:1.1em;font-weight:bold;margin:0 0 .4em}
-.coverage .dims{columns:24em;column-gap:2.5em}
-.coverage .dim{break-inside:avoid;margin:0 0 1em}
+.coverage .dims{display:grid;grid-template-columns:repeat(auto-fill,minmax(30em,1fr));
+gap:0 2.5em;align-items:start}
+.coverage .dim{margin:0 0 1em}
 .coverage h3{font-size:.95em;margin:0 0 .2em}
 .coverage h3 small{font-weight:normal;color:#666}
 .coverage td{padding:0 .8em 0 0}
@@ -22,7 +25,7 @@ box-sizing:border-box;max-width:100%}
 .coverage tr.zero td{color:#b00000;font-weight:bold;background:#ffe9e9}
 .coverage tr.aside td{color:#777}
 .coverage .never{color:#b00000;max-width:110ch;margin:0 0 1em}
-@media print{.coverage{break-after:page}}
+@media print{.coverage{display:none}}
 )";
 
 std::string_view RowClass(const CoverageValue& value, uint64_t count) {

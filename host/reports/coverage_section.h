@@ -1,5 +1,6 @@
 // The page's coverage section: each dimension's table of counts, its zeros marked, and the
-// values never reached, beside the findings at the top of the page.
+// values never reached, below the summary of the findings at the top of the page. Written
+// before the summary, which it leaves at the end of the file.
 #pragma once
 
 #include <ostream>

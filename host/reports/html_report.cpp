@@ -147,6 +147,7 @@ void HtmlReport::Add(const CheckedDocument& checked, size_t record, std::string_
 }
 
 void HtmlReport::Finish(const DocumentCount& count) {
+  if (coverage_ != nullptr) WriteCoverageSection(out_, *coverage_);
   out_ << "<header>\n<h1>receipts of " << MarkupText(logName_) << "</h1>\n<p>documents: "
        << count.documents << " · with an error: " << faulty_ << " · errors: " << errors_
        << " · warnings: " << warnings_
@@ -168,9 +169,7 @@ void HtmlReport::Finish(const DocumentCount& count) {
     }
     out_ << "</table>\n";
   }
-  out_ << "</header>\n";
-  if (coverage_ != nullptr) WriteCoverageSection(out_, *coverage_);
-  out_ << "</body>\n</html>\n";
+  out_ << "</header>\n</body>\n</html>\n";
 }
 
 }  // namespace orvane::host
