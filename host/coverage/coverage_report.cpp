@@ -55,7 +55,9 @@ void PrintDimension(const Dimension& dimension, const std::vector<uint64_t>& cou
                     std::ostream& out) {
   size_t spellingColumns = 0;
   size_t labelColumns = 0;
-  for (const CoverageValue& value : dimension.values) {
+  for (size_t index = 0; index < dimension.values.size(); ++index) {
+    const CoverageValue& value = dimension.values[index];
+    if (!Shown(value, counts[index])) continue;
     spellingColumns = std::max(spellingColumns, CodePointCount(value.spelling));
     labelColumns = std::max(labelColumns, CodePointCount(value.label));
   }
