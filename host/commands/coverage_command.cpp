@@ -32,11 +32,7 @@ std::optional<CommandError> ParseCoverageRequest(const std::vector<std::string>&
     if (word == "--json") {
       request.json = true;
     } else if (word == "--require") {
-      if (i + 1 == words.size()) return usage("--require needs NAME=VALUE");
-      std::string why;
-      const std::optional<Requirement> requirement = ParseRequirement(words[++i], why);
-      if (!requirement) return CommandError{kExitUsage, why};
-      request.requirements.push_back(*requirement);
+      if (auto error = TakeRequirement(words, i, request.requirements)) return error;
     } else if (word.size() > 1 && word[0] == '-') {
       return usage("unknown option " + word + " for coverage");
     } else if (havePath) {
@@ -69,6 +65,18 @@ std::optional<ReadError> CountDocuments(const std::string& path, Coverage& cover
 }
 
 }  // namespace
+
+std::optional<CommandError> TakeRequirement(const std::vector<std::string>& words, size_t& at,
+                                            std::vector<Requirement>& requirements) {
+  if (at + 1 == words.size()) {
+    return CommandError{kExitUsage, "--require needs NAME=VALUE (see orvane-host coverage --help)"};
+  }
+  std::string why;
+  const std::optional<Requirement> requirement = ParseRequirement(words[++at], why);
+  if (!requirement) return CommandError{kExitUsage, why};
+  requirements.push_back(*requirement);
+  return std::nullopt;
+}
 
 int RunCoverage(const std::vector<std::string>& arguments, std::ostream& out,
                 std::ostream& err) {

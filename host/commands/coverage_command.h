@@ -2,9 +2,13 @@
 // value, and a gate on those a run must reach.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "host/commands/command_error.h"
+#include "host/coverage/coverage_report.h"
 
 namespace orvane::host {
 
@@ -21,6 +25,11 @@ constexpr char kCoverageUsage[] =
     "  --json    the same counts as one JSON object\n"
     "  exit codes: 0 every requirement met, 1 one is not, 2 the file cannot be read or a NAME,\n"
     "  VALUE or the command line is wrong\n";
+
+// --require at words[at]: its NAME=VALUE, the word after it, read into `requirements` (`at`
+// then points at it), or the usage error.
+std::optional<CommandError> TakeRequirement(const std::vector<std::string>& words, size_t& at,
+                                            std::vector<Requirement>& requirements);
 
 // The arguments are those after the command's name; the exit code.
 int RunCoverage(const std::vector<std::string>& arguments, std::ostream& out,

@@ -4,6 +4,7 @@
 
 #include "host/commands/arguments.h"
 #include "host/commands/command_error.h"
+#include "host/commands/coverage_command.h"
 #include "host/commands/follow_loop.h"
 #include "host/coverage/coverage.h"
 #include "host/coverage/coverage_report.h"
@@ -98,11 +99,7 @@ std::optional<CommandError> ParseRequest(const std::vector<std::string>& words,
       if (i + 1 == words.size() || words[i + 1].empty()) return usage("--junit needs a REPORT file");
       request.junit = words[++i];
     } else if (!receipts && word == "--require") {
-      if (i + 1 == words.size()) return usage("--require needs NAME=VALUE");
-      std::string why;
-      const std::optional<Requirement> requirement = ParseRequirement(words[++i], why);
-      if (!requirement) return CommandError{kExitUsage, why};
-      request.requirements.push_back(*requirement);
+      if (auto error = TakeRequirement(words, i, request.requirements)) return error;
     } else if (word.size() > 1 && word[0] == '-') {
       return usage("unknown option " + word + " for " + command);
     } else if (havePath) {
