@@ -12,6 +12,7 @@
 
 #include "host/logs/xml_reader.h"
 #include "host/receipts/decimal.h"
+#include "unicode/utf.h"
 
 namespace orvane::host {
 
@@ -81,10 +82,15 @@ struct Payments {
 };
 
 // The kinds of payment: the attribute of Payments that holds each, the words a slip prints
-// for it, and its field.
+// for it (their columns counted while compiling, one a character), and its field.
 struct PaymentKind {
+  constexpr PaymentKind(std::string_view attribute, std::string_view label,
+                        Number Payments::*field)
+      : attribute(attribute), label(label), labelColumns(CodePointCount(label)), field(field) {}
+
   std::string_view attribute;
   std::string_view label;
+  size_t labelColumns;
   Number Payments::*field;
 };
 

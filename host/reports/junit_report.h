@@ -39,7 +39,7 @@ class JunitReport {
     uint64_t tests = 0, failures = 0, errors = 0;
   };
   // The report's totals and the log's suite.
-  std::string Header(const Counts& all, const Counts& counts) const;
+  std::string Header(const Counts& all, const Counts& suite) const;
 
   std::ostream& out_;
   std::string suiteName_;
