@@ -14,7 +14,8 @@ constexpr char kCoverageStyle[] = R"(
 body>header{order:-2}
 .coverage{order:-1;align-self:stretch;background:#fff;padding:1em 1.5em;margin-bottom:1em;
 border-radius:4px}
-.coverage h2{font-size:1.1em;font-weight:bold;margin:0 0 .4em}
+.coverage>summary{margin:0 0 .6em;cursor:pointer}
+.coverage h2{display:inline;font-size:1.1em;font-weight:bold}
 .coverage .dims{display:grid;grid-template-columns:repeat(auto-fill,minmax(30em,1fr));
 gap:0 2.5em;align-items:start}
 .coverage .dim{margin:0 0 1em}
@@ -60,10 +61,10 @@ size_t Scenarios() {
 void WriteCoverageSection(std::ostream& out, const Coverage& coverage) {
   const std::vector<Dimension>& dimensions = CoverageDimensions();
   const size_t never = NeverReached(coverage).size();
-  out << "<aside class=\"coverage\" id=\"coverage\">\n<style>" << kCoverageStyle
-      << "</style>\n<h2>coverage: what the documents reached</h2>\n<p>records: "
-      << coverage.records() << " · scenarios reached: " << Scenarios() - never << " of "
-      << Scenarios() << "</p>\n";
+  // Open, and folded with a click for a reader who came for the receipts below.
+  out << "<details class=\"coverage\" id=\"coverage\" open>\n<style>" << kCoverageStyle
+      << "</style>\n<summary><h2>coverage: " << Scenarios() - never << " of " << Scenarios()
+      << " scenarios reached in " << coverage.records() << " records</h2></summary>\n";
   // The red rows below are the gaps; the line that names them all is there to copy.
   out << "<details class=\"never\"><summary>never reached: " << never
       << " values, red below</summary><p>" << MarkupText(NeverReachedLine(coverage))
@@ -71,7 +72,7 @@ void WriteCoverageSection(std::ostream& out, const Coverage& coverage) {
   for (size_t index = 0; index < dimensions.size(); ++index) {
     WriteDimension(out, dimensions[index], coverage.counts()[index]);
   }
-  out << "</div>\n</aside>\n";
+  out << "</div>\n</details>\n";
 }
 
 }  // namespace orvane::host

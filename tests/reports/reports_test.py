@@ -77,8 +77,9 @@ JUNIT_ATTRIBUTES = {"name", "tests", "failures", "errors", "skipped", "time", "c
                     "message", "type"}
 HTML_ELEMENTS = {"html", "head", "meta", "title", "style", "body", "header", "h1", "p", "table",
                  "tr", "th", "td", "a", "section", "h2", "div", "code", "span",
-                 "aside", "details", "summary", "h3", "small"}  # the coverage's too
-HTML_ATTRIBUTES = {"lang", "charset", "http-equiv", "content", "name", "class", "id", "href"}
+                 "details", "summary", "h3", "small"}  # the coverage's too
+HTML_ATTRIBUTES = {"lang", "charset", "http-equiv", "content", "name", "class", "id", "href",
+                   "open"}
 # Control pictures (U+2400..U+2421) and U+FFFD stand for controls.
 CONTROL = re.compile(r"[\x00-\x08\x0b\x0c\x0e-\x1f\x7f-\x9f]")
 
@@ -389,7 +390,7 @@ def group_html(command, folder, failures):
     # The coverage beside the findings: every value listed, a zero marked.
     out, _ = run(command, folder, ["receipts", "--html", "small.log"], 0)
     rows = re.findall(r'<tr class="(\w*)"><td>([^<]*)</td><td>([^<]*)</td><td class="n">(\d+)'
-                      r'</td></tr>', out[out.find('<aside class="coverage"'):])
+                      r'</td></tr>', out[out.find('<details class="coverage"'):])
     failures.check(("", "1", "ПРИХОД", "3") in rows and
                    ("zero", "2", "ВОЗВРАТ ПРИХОДА", "0") in rows and
                    ("zero", "22", "НДС 22%", "0") in rows, f"the coverage rows {rows[:12]}")
