@@ -581,6 +581,15 @@ CASES = {
         # Each of its records is a text that is no XML: one finding a record, in flat memory.
         ("check streams it too", ["check", "{dir}/large.log"], 1, "", [], {},
          {"limit": MEMORY_LIMIT_MIB, "stdout": os.devnull}),
+        ("coverage counts it in flat memory", ["coverage", "{dir}/large.log"], 0,
+         [rf"^coverage of large.log: {LARGE_LOG_RECORDS} records\n",
+          rf"\n  unread +.* {LARGE_LOG_RECORDS}\n",  # its texts are no XML
+          rf"\n  PrintTextDocument +Печать текста +{LARGE_LOG_RECORDS}\n"], [], {},
+         {"limit": MEMORY_LIMIT_MIB}),
+        ("coverage: a record over the limit is unread, the next is still counted",
+         ["coverage", "{dir}/oversized.log"], 0,
+         [r"\n  receipt +КАССОВЫЙ ЧЕК +2\n", r"\n  unread +.* 1\n", r"\n  Cash +НАЛИЧНЫМИ +2\n"],
+         [], {}, {"limit": 160}),
         # The XML reader keeps the open elements' names, not every piece it has read.
         ("check of a document of 19 MB nested millions deep, in a few times its size",
          ["check", "{dir}/nested.log"], 0,
