@@ -50,9 +50,8 @@ std::optional<CommandError> ParseCoverageRequest(const std::vector<std::string>&
 std::optional<ReadError> CountDocuments(const std::string& path, Coverage& coverage) {
   DocumentCount count;
   if (IsDocumentFile(path)) {
-    const DocumentSink add = [&](const CheckedDocument& checked, size_t,
-                                 std::string_view operation) {
-      coverage.AddChecked(checked, operation);
+    const DocumentSink add = [&](const CheckedDocument& checked, size_t, std::string_view) {
+      coverage.AddChecked(checked);
       return true;
     };
     return ReadDocumentFile(path, add, count);

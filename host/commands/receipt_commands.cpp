@@ -178,7 +178,7 @@ int ShowPage(const ReceiptsRequest& request, std::ostream& out, std::ostream& er
   const DocumentSink add = [&](const CheckedDocument& checked, size_t record,
                                std::string_view operation) {
     page.Add(checked, record, operation);
-    coverage.AddChecked(checked, operation);
+    coverage.AddChecked(checked);
     return static_cast<bool>(out);
   };
   if (auto error = ReadDocuments(request.path, add, count, &coverage)) {
@@ -262,7 +262,7 @@ int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
     tally.Add(checked, request.strict);
     PrintFindings(checked, record, out);
     if (report) report->Add(checked, record, operation);
-    if (coverage) coverage->AddChecked(checked, operation);
+    if (coverage) coverage->AddChecked(checked);
     return static_cast<bool>(out);
   };
   if (auto error = ReadDocuments(request.path, print, tally.count,

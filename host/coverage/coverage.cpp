@@ -201,6 +201,7 @@ Coverage::Coverage() {
 void Coverage::AddRecord(std::string_view header) {
   ++records_;
   const TracedOperation* operation = TracedOperationOf(header);
+  documentDue_ = operation != nullptr && operation->kind;
   Count(kOperation, operation == nullptr ? kOtherOperation
                                          : static_cast<size_t>(operation - kTracedOperations));
 }
@@ -214,14 +215,10 @@ void Coverage::AddDocument(DocumentKind kind, const Document* document) {
   if (kind != DocumentKind::kText) AddCheckPackage(kind, *document);
 }
 
-void Coverage::AddChecked(const CheckedDocument& checked, std::string_view operation) {
-  const bool document =
-      operation.empty() ||
-      std::any_of(std::begin(kTracedOperations), std::end(kTracedOperations),
-                  [&](const TracedOperation& o) { return o.kind && o.method == operation; });
-  if (document) {
-    AddDocument(checked.kind, checked.understood ? &checked.reading.document : nullptr);
-  }
+void Coverage::AddChecked(const CheckedDocument& checked) {
+  if (records_ > 0 && !documentDue_) return;
+  documentDue_ = false;
+  AddDocument(checked.kind, checked.understood ? &checked.reading.document : nullptr);
 }
 
 void Coverage::AddCheckPackage(DocumentKind kind, const Document& document) {

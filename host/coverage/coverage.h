@@ -48,10 +48,10 @@ class Coverage {
   // A document of the kind its record gives it; `document` null when it could not be read
   // (no XML, another root, a record too large to hold).
   void AddDocument(DocumentKind kind, const Document* document);
-  // A document as check hands it on, with the method whose record held it (empty for a
-  // file on its own). What check makes of lines under another operation's header is no
-  // document, and is not counted.
-  void AddChecked(const CheckedDocument& checked, std::string_view operation);
+  // A document as check hands it on: of the record last added, or of a file on its own (no
+  // record at all). What check makes of lines under the header of an operation that carries
+  // no document is none, and is not counted.
+  void AddChecked(const CheckedDocument& checked);
 
   // counts[dimension][value], as CoverageDimensions() lists them.
   const std::vector<std::vector<uint64_t>>& counts() const { return counts_; }
@@ -65,6 +65,7 @@ class Coverage {
 
   std::vector<std::vector<uint64_t>> counts_;
   uint64_t records_ = 0;
+  bool documentDue_ = false;  // the record last added is of an operation with a document
   // Receipts with a position of an advance (PaymentMethod 3) and of a credit payment (7).
   uint64_t advances_ = 0;
   uint64_t creditPayments_ = 0;

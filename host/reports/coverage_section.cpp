@@ -61,8 +61,9 @@ size_t Scenarios() {
 void WriteCoverageSection(std::ostream& out, const Coverage& coverage) {
   const std::vector<Dimension>& dimensions = CoverageDimensions();
   const size_t never = NeverReached(coverage).size();
-  // Open, and folded with a click for a reader who came for the receipts below.
-  out << "<details class=\"coverage\" id=\"coverage\" open>\n<style>" << kCoverageStyle
+  // Open, and folded with a click for a reader who came for the receipts below; the page is
+  // XML too, so the attribute has its value.
+  out << "<details class=\"coverage\" id=\"coverage\" open=\"open\">\n<style>" << kCoverageStyle
       << "</style>\n<summary><h2>coverage: " << Scenarios() - never << " of " << Scenarios()
       << " scenarios reached in " << coverage.records() << " records</h2></summary>\n";
   // The red rows below are the gaps; the line that names them all is there to copy.

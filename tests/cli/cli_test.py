@@ -747,6 +747,16 @@ CASES = {
          "", [r"^orvane-host: cannot read .*missing.log: .+\n$"]),
         ("coverage of a file that is no log exits 2", ["coverage", "{dir}/not-a-log.txt"], 2, "",
          [r"not-a-log.txt holds no log records\n$"]),
+        ("lines split off a receipt under a header of their own are no document",
+         ["coverage", "{dir}/split.log"], 0,
+         [r"\nDocument \(documents\)\n  receipt +КАССОВЫЙ ЧЕК +0\n  correction +.* 0\n"
+          r"  text +.* 0\n  unread +.* 1\nOperation",  # the receipt cut short is no XML
+          r"\n  CheckFiscalization +Фискализация чека +1\n",
+          r"\n  other +a header the component does not write +1\n"], []),
+        ("check --require counts them alike", ["check", "--require", "Document=text",
+                                               "--require", "Operation=other",
+                                               "{dir}/split.log"], 1,
+         [r"\nrequired Document=text a text document: not reached \(0 documents\)\n$"], []),
         ("coverage of a document on its own", ["coverage", "{dir}/receipt.xml"], 0,
          [r"\n  receipt +КАССОВЫЙ ЧЕК +1\n", r"\n  Cash +НАЛИЧНЫМИ +1\n"], []),
         ("--help", ["coverage", "--help"], 0,
