@@ -123,8 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                       kLargestRecordBytes);
   parser.Feed(bytes);
   parser.Finish(true);
-  DocumentCount ownCount;
-  RecordParser counting(CoverageRecords(ownCoverage, ownCount), kLargestRecordBytes);
+  RecordParser counting(CoverageRecords(ownCoverage), kLargestRecordBytes);
   counting.Feed(bytes);
   counting.Finish(true);
   Require(ownCoverage.counts() == checkedCoverage.counts(),

@@ -2,19 +2,23 @@
 """Builds the add-in package, a ZIP archive in the platform's add-in package format, beside
 it the debug package, orvane-host's packages and SHA256SUMS, and checks them.
 
-  package.py tool TOOL_ARCHIVE EXECUTABLE README
+  package.py tool TOOL_ARCHIVE EXECUTABLE README [RUNNER ...]
   package.py build ARCHIVE OS:ARCH:FILE ... tool:TOOL_ARCHIVE ...
                                               (OS Windows or Linux, ARCH i386 or x86_64)
   package.py check ARCHIVE
 
 A tool archive, orvane-host-VERSION-SYSTEM.zip for Windows (SYSTEM windows-x64, windows-x86)
-or .tar.gz for Linux (linux-x86_64, linux-x86), holds one folder of its own name with the
-stripped executable (its run bit set on Linux) and README.txt (UTF-8; for Windows with a
-byte-order mark and CR LF line ends, as Notepad wants them). VERSION is the tree's VERSION.
+or .tar.gz for Linux (linux-x86_64, linux-x86), holds the stripped executable (its run bit set
+on Linux) and README.txt (UTF-8; for Windows with a byte-order mark and CR LF line ends, as
+Notepad wants them). A tarball holds them in one folder of its own name, as tarballs do; a
+zip at its root, since Explorer's "Extract All" puts them in a folder named after the zip
+itself. README.txt is the system's part of README with the program's --help (run through
+RUNNER, Wine for a Windows program, when given). VERSION is the tree's VERSION.
 
 ARCHIVE holds MANIFEST.XML and the libraries, which are stripped; NAME-debug.zip beside it
 holds each library's debug file (FILE.debug, beside FILE in the build) and each tool's, in
-the tool archive's folder, so that both unpacked in one place put it beside the program;
+a folder named after the tool archive, where unpacking it puts the program, so that both
+unpacked in one place put it beside the program;
 the tool archives are copied beside ARCHIVE; SHA256SUMS in the same folder lists every
 archive as `sha256sum -c` reads it. The check finds MANIFEST.XML naming every library inside
 and nothing else there, the four tool archives of this version and nothing else in them, no
@@ -90,10 +94,25 @@ def version():
     return read(os.path.join(TREE, "VERSION")).decode().strip()
 
 
-def tool_readme(text, kind):
-    """README.txt as the system's own editor reads it: on Windows with a byte-order mark and
-    CR LF line ends (an older Notepad takes UTF-8 without the mark for the ANSI code page)."""
-    text = text.replace("{version}", version())
+# A README's parts for one system: between "[windows]" or "[linux]" and the next such line
+# ("[end]" closes the last); the rest is for both.
+README_PART = re.compile(r"^\[(windows|linux|end)\]\n", re.M)
+# The log the README's steps read: where a tester's add-in writes it, as they type it.
+README_LOG = {"zip": r"C:\Temp\kkt.log", "tar.gz": "~/kkt.log"}
+
+
+def tool_readme(text, archive, kind, help_text):
+    """README.txt for a tool archive, as the system's own editor reads it: on Windows with a
+    byte-order mark and CR LF line ends (an older Notepad takes UTF-8 without the mark for
+    the ANSI code page)."""
+    system = "windows" if kind == "zip" else "linux"
+    pieces = README_PART.split(text)
+    text = pieces[0] + "".join(body for part, body in zip(pieces[1::2], pieces[2::2])
+                               if part in (system, "end"))
+    for name, value in (("{version}", version()), ("{archive}", archive),
+                        ("{folder}", tool_folder(archive)), ("{log}", README_LOG[kind]),
+                        ("{help}", help_text.rstrip("\n"))):
+        text = text.replace(name, value)
     if kind == "zip":
         return b"\xef\xbb\xbf" + text.replace("\n", "\r\n").encode("utf-8")
     return text.encode("utf-8")
@@ -110,21 +129,32 @@ def tar_entry(name, mode, data=None):
     return info, (io.BytesIO(data) if data is not None else None)
 
 
-def tool(path, executable, readme):
-    """orvane-host's archive for one system: its folder, the program and README.txt."""
+def program_help(executable, runner):
+    """What the program prints for --help, with LF line ends."""
+    done = subprocess.run(runner + [executable, "--help"], capture_output=True,
+                          stdin=subprocess.DEVNULL, timeout=600)
+    if done.returncode != 0 or not done.stdout:
+        raise SystemExit(f"package.py: {executable} --help failed: {done.stderr.decode()}")
+    return done.stdout.decode("utf-8").replace("\r\n", "\n")
+
+
+def tool(path, executable, readme, runner):
+    """orvane-host's archive for one system: the program and README.txt, in its folder for a
+    tarball, at its root for a zip."""
     name = os.path.basename(path)
     match = TOOL_ARCHIVE.match(name)
     if not match or match["version"] != version():
         raise SystemExit(f"package.py: {name} is not orvane-host-{version()}-SYSTEM.zip|tar.gz")
     kind = match["kind"]
-    folder = name[:-len("." + kind)]
+    folder = tool_folder(name)
     program = f"{folder}/{os.path.basename(executable)}"
-    text = tool_readme(read(readme).decode("utf-8"), kind)
+    text = tool_readme(read(readme).decode("utf-8"), name, kind,
+                       program_help(executable, runner))
     os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
     if kind == "zip":
         with zipfile.ZipFile(path, "w") as archive:
-            add(archive, program, read(executable), 0o755)
-            add(archive, f"{folder}/README.txt", text)
+            add(archive, os.path.basename(executable), read(executable), 0o755)
+            add(archive, "README.txt", text)
         return
     content = io.BytesIO()
     with tarfile.open(fileobj=content, mode="w", format=tarfile.USTAR_FORMAT) as archive:
@@ -155,11 +185,17 @@ def tool_members(path):
     return members
 
 
+def tool_folder(name):
+    """The folder a tool archive's program is in once unpacked: the tarball's own folder, or
+    the one named after the zip that "Extract All" makes."""
+    return re.sub(r"\.(zip|tar\.gz)$", "", os.path.basename(name))
+
+
 def tool_program(path):
-    """The entry name of a tool archive's program."""
+    """A tool archive's program: its entry name and its path once unpacked."""
     for name, (_, _, kind) in tool_members(path).items():
         if kind == "file" and os.path.basename(name) in ("orvane-host", "orvane-host.exe"):
-            return name
+            return name, f"{tool_folder(path)}/{os.path.basename(name)}"
     raise SystemExit(f"package.py: {path} holds no orvane-host")
 
 
@@ -191,9 +227,9 @@ def build(path, specs):
             add(archive, name + ".debug", read(file + ".debug"))
         # A program's debug file lies beside its archive in the build, as the program does.
         for tool_path in tools:
-            program = tool_program(tool_path)
+            program, unpacked = tool_program(tool_path)
             debug_file = os.path.join(os.path.dirname(tool_path), os.path.basename(program))
-            add(archive, program + ".debug", read(debug_file + ".debug"))
+            add(archive, unpacked + ".debug", read(debug_file + ".debug"))
     copies = []
     for tool_path in tools:
         copies.append(os.path.join(folder, os.path.basename(tool_path)))
@@ -284,7 +320,8 @@ def version_problems(name, data, text, encoding):
 
 
 def tool_problems(folder, debug_files, expected):
-    """The four tool archives of this version, each its folder, program and README.txt only;
+    """The four tool archives of this version, each its program and README.txt only (a
+    tarball's in its folder, a zip's at its root);
     the program of its system, stripped, linked to its debug file, stating the version.
     Gives the problems and the debug package's entries that belong to the programs."""
     problems = []
@@ -299,28 +336,29 @@ def tool_problems(folder, debug_files, expected):
     for name in sorted(set(wanted) & set(present)):
         system = TOOL_ARCHIVE.match(name)["system"]
         (kind_of_program, kind) = TOOL_SYSTEMS[system]
-        top = name[:-len("." + kind)]
+        top = tool_folder(name)
         program_name = "orvane-host.exe" if kind == "zip" else "orvane-host"
+        inside = "" if kind == "zip" else f"{top}/"
         owned.add(f"{top}/{program_name}.debug")
         try:
             members = tool_members(os.path.join(folder, name))
         except (OSError, zipfile.BadZipFile, tarfile.TarError) as error:
             problems.append(f"{name}: cannot be read: {error}")
             continue
-        expected_members = {f"{top}/{program_name}", f"{top}/README.txt"}
+        expected_members = {f"{inside}{program_name}", f"{inside}README.txt"}
         if kind == "tar.gz":
             expected_members.add(top)
         if set(members) != expected_members:
             problems.append(f"{name}: holds {sorted(members)}, not {sorted(expected_members)}")
             continue
-        mode, program, entry_kind = members[f"{top}/{program_name}"]
+        mode, program, entry_kind = members[f"{inside}{program_name}"]
         if kind == "tar.gz" and (entry_kind != "file" or mode != 0o755):
             problems.append(f"{name}: {program_name} is not a plain file with its run bit "
                             f"(mode {mode:o})")
         if binary_kind(program) != kind_of_program:
             problems.append(f"{name}: {program_name} is {binary_kind(program)}, "
                             f"not {kind_of_program}")
-        readme = members[f"{top}/README.txt"][1]
+        readme = members[f"{inside}README.txt"][1]
         problems += [f"{name}: README.txt {fault}" for fault in readme_faults(readme, kind)]
         problems += version_problems(f"{name}: {program_name}", program,
                                      f"orvane-host {expected}\n", "utf-8")
@@ -344,7 +382,9 @@ def readme_faults(readme, kind):
         text = readme.decode("utf-8-sig")
     except UnicodeDecodeError:
         return faults + ["is not UTF-8"]
-    for words in ("По-русски", "In English", "orvane-host check", "--follow"):
+    program = "orvane-host.exe" if windows else "./orvane-host"
+    steps = ("chcp 65001", "Extract All") if windows else ("tar xzf", )
+    for words in ("По-русски", "In English", f"{program} check", "--follow", "--junit") + steps:
         if words not in text:
             faults.append(f"does not say {words!r}")
     return faults
@@ -397,8 +437,8 @@ def check(path):
 
 
 def main(argv):
-    if len(argv) == 5 and argv[1] == "tool":
-        tool(argv[2], argv[3], argv[4])
+    if len(argv) >= 5 and argv[1] == "tool":
+        tool(argv[2], argv[3], argv[4], argv[5:])
         return 0
     if len(argv) >= 3 and argv[1] == "build":
         build(argv[2], argv[3:])
@@ -409,9 +449,9 @@ def main(argv):
             print(f"package check: {problem}", file=sys.stderr)
         if not problems:
             print(f"package check: {argv[2]}: manifest matches its files; the four tool "
-                  f"packages of {version()} hold their program and README.txt; libraries and "
-                  "programs stripped, linked to the debug package's files, of one version; "
-                  "checksums match")
+                  f"packages of {version()} hold their program and README.txt (a zip's at its "
+                  "root); libraries and programs stripped, linked to the debug package's files, "
+                  "of one version; checksums match")
         return 1 if problems else 0
     print(__doc__, file=sys.stderr)
     return 2

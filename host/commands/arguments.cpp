@@ -41,6 +41,12 @@ std::optional<size_t> ParseWholeNumber(const std::string& digits) {
   return number;
 }
 
+std::string SecondPathRefused(const std::string& what, const std::string& first,
+                              const std::string& second) {
+  return "more than one " + what + " given: '" + first + "' and '" + second +
+         "'; a path with a space goes in quotes, whole: \"" + first + " " + second + "\"";
+}
+
 Variant Argument::ToVariant() {
   switch (type) {
     case kBool:

@@ -30,6 +30,11 @@ struct Argument {
 // failure for a file that cannot be read.
 std::optional<CommandError> ParseArgument(const std::string& spelling, Argument& argument);
 
+// Why a second path where a command takes one (`what`, "file" say) is refused. Most often
+// it is a path with a space, which the shell splits unless it is quoted: say so.
+std::string SecondPathRefused(const std::string& what, const std::string& first,
+                              const std::string& second);
+
 // A whole number an option takes (a count, a width): digits only, or none.
 std::optional<size_t> ParseWholeNumber(const std::string& digits);
 

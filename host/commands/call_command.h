@@ -14,9 +14,12 @@ constexpr char kCallUsage[] =
     "  CallAsFunc when it returns a value, otherwise CallAsProc. Missing trailing arguments\n"
     "  take the method's default values. Prints the slot's answer, the result and every\n"
     "  parameter after the call, each with its type code (vt).\n"
-    "  ARGUMENT: s:TEXT | f:PATH (text of a UTF-8 file) | b:true | b:false |\n"
+    "  --set NAME=VALUE  sets the property NAME before the call; may be repeated\n"
+    "  ARGUMENT and VALUE: s:TEXT | f:PATH (text of a UTF-8 file) | b:true | b:false |\n"
     "            i:NUMBER (16-bit) | empty\n"
-    "  Exit code 1 when the slot answers false.\n";
+    "  exit status: 0 the slot answered true; 1 it answered false, or the library or an\n"
+    "    f: file cannot be read; 2 a wrong command line, an unknown method or property\n"
+    "  example: orvane-host call OrvaneWin64.dll --set Logging=b:true GetVersion\n";
 
 // The command's arguments are those after "call"; the exit code.
 int RunCall(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);

@@ -11,12 +11,23 @@ namespace orvane::host {
 std::vector<std::string> Utf8Arguments(int argc, char** argv);
 
 enum class StandardStream { kOutput, kError };
+// What goes out: lines of text, or data (JSON, an HTML page) whose bytes are the same on
+// every system.
+enum class OutputKind { kTextLines, kData };
 // Writes UTF-8 bytes to standard output or error, whole; false when the stream refuses them
 // (a full disk, a closed pipe). A console gets them as its characters, leaving its code page
 // alone (a character that one call's end cuts goes out with the next call); a file or a pipe
-// gets the bytes.
-bool WriteStandard(StandardStream stream, const char* bytes, size_t size);
+// gets the bytes, text lines ending as the system's text files do (CR LF on Windows).
+bool WriteStandard(StandardStream stream, const char* bytes, size_t size,
+                   OutputKind kind = OutputKind::kTextLines);
 // The width of the terminal standard output goes to, in columns; 0 when it goes elsewhere.
 size_t TerminalColumns();
+
+// Whether the program's console is its own, as Windows gives one to a program started from
+// Explorer (double-clicked, or a file dropped on it), whose window closes when it ends.
+// False in a command prompt, a terminal, or without a console.
+bool ConsoleIsOwn();
+// Waits for a key pressed in the program's console; at once when its input is not one.
+void WaitForKey();
 
 }  // namespace orvane::host

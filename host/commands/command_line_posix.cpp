@@ -12,7 +12,8 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);
 }
 
-bool WriteStandard(StandardStream stream, const char* bytes, size_t size) {
+// A line of text ends with LF here, as data does.
+bool WriteStandard(StandardStream stream, const char* bytes, size_t size, OutputKind) {
   const int descriptor = stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO;
   while (size > 0) {
     const ssize_t written = write(descriptor, bytes, size);
@@ -23,6 +24,11 @@ bool WriteStandard(StandardStream stream, const char* bytes, size_t size) {
   }
   return true;
 }
+
+// A terminal window outlives the program it runs.
+bool ConsoleIsOwn() { return false; }
+
+void WaitForKey() {}
 
 size_t TerminalColumns() {
   winsize size{};

@@ -74,14 +74,30 @@ struct CutCharacters {
   }
 } cutCharacters;
 
+// Text lines as Windows' own text files have them, which type and an older Notepad show as
+// lines: each LF after a CR.
+std::string WithCarriageReturns(const char* bytes, size_t size) {
+  std::string text;
+  text.reserve(size + size / 16);
+  for (const char* end = bytes + size; bytes != end; ++bytes) {
+    if (*bytes == '\n') text += '\r';
+    text += *bytes;
+  }
+  return text;
+}
+
 }  // namespace
 
 // A console shows characters, whatever its code page, which stays as the user set it; a
-// file or a pipe gets the UTF-8 bytes as they are.
-bool WriteStandard(StandardStream stream, const char* bytes, size_t size) {
+// file or a pipe gets the UTF-8 bytes, with CR LF line ends when they are text.
+bool WriteStandard(StandardStream stream, const char* bytes, size_t size, OutputKind kind) {
   const HANDLE handle = HandleOf(stream);
   DWORD mode = 0;
-  if (!GetConsoleMode(handle, &mode)) return WriteToFile(handle, bytes, size);
+  if (!GetConsoleMode(handle, &mode)) {
+    if (kind == OutputKind::kData) return WriteToFile(handle, bytes, size);
+    const std::string text = WithCarriageReturns(bytes, size);
+    return WriteToFile(handle, text.data(), text.size());
+  }
   CutCharacter& cut = cutCharacters.of[static_cast<int>(stream)];
   std::string text(cut.bytes, cut.size);
   text.append(bytes, size);
@@ -97,6 +113,26 @@ size_t TerminalColumns() {
   CONSOLE_SCREEN_BUFFER_INFO console{};
   if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &console)) return 0;
   return static_cast<size_t>(console.srWindow.Right - console.srWindow.Left + 1);
+}
+
+// Explorer starts a console program in a console of its own: the program is the only process
+// attached to it. In a command prompt cmd.exe is attached too.
+bool ConsoleIsOwn() {
+  DWORD processes[2];
+  return GetConsoleProcessList(processes, 2) == 1;
+}
+
+// Any key pressed down; what was typed before the question does not count.
+void WaitForKey() {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode = 0;
+  if (!GetConsoleMode(input, &mode)) return;
+  FlushConsoleInputBuffer(input);
+  INPUT_RECORD event{};
+  DWORD read = 0;
+  while (ReadConsoleInputW(input, &event, 1, &read) && read == 1) {
+    if (event.EventType == KEY_EVENT && event.Event.KeyEvent.bKeyDown) return;
+  }
 }
 
 }  // namespace orvane::host

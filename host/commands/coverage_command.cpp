@@ -48,8 +48,8 @@ std::optional<CommandError> ParseCoverageRequest(const std::vector<std::string>&
 
 // Counts the file named, a log or a document on its own, into `coverage`.
 std::optional<ReadError> CountDocuments(const std::string& path, Coverage& coverage) {
-  DocumentCount count;
   if (IsDocumentFile(path)) {
+    DocumentCount count;
     const DocumentSink add = [&](const CheckedDocument& checked, size_t, std::string_view) {
       coverage.AddChecked(checked);
       return true;
@@ -58,9 +58,7 @@ std::optional<ReadError> CountDocuments(const std::string& path, Coverage& cover
   }
   StreamOptions options;
   options.passOverTooLarge = true;  // a record too large is counted as unread, then the next
-  if (auto error = ReadLogRecords(path, CoverageRecords(coverage, count), options)) return error;
-  if (count.NoLog()) return ReadError{path + " holds no log records"};
-  return std::nullopt;
+  return ReadLogRecords(path, CoverageRecords(coverage), options);
 }
 
 }  // namespace

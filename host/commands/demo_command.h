@@ -14,8 +14,11 @@ constexpr char kDemoUsage[] =
     "  CheckFiscalization, PrintTextDocument, PrintCheckDepositExcavation, CloseShift,\n"
     "  Disconnect. Prints each step's answer, result and written parameters, then the\n"
     "  records the session appended to FOLDER/demo.log (without FOLDER, a new folder\n"
-    "  orvane-demo-XXXXXXXX in the system's temporary folder). Needs no input. Exit code 1\n"
-    "  when a step answers false or the log did not get its five records.\n";
+    "  orvane-demo-XXXXXXXX in the system's temporary folder). Needs no input.\n"
+    "  exit status: 0 every step answered true and the log got its five records; 1 a step\n"
+    "    answered false, the log did not get them, or the library cannot be loaded; 2 a\n"
+    "    wrong command line\n"
+    "  example: orvane-host demo OrvaneWin64.dll\n";
 
 // The command's arguments are those after "demo": LIBRARY and perhaps FOLDER; the exit code.
 int RunDemo(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);

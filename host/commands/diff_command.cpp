@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "host/commands/command_error.h"
+#include "host/commands/standard_stream.h"
 #include "host/comparison/run_comparison.h"
 
 namespace orvane::host {
@@ -49,6 +50,7 @@ std::optional<CommandError> ParseDiff(const std::vector<std::string>& words, Dif
 int RunDiff(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
   DiffRequest request;
   if (auto error = ParseDiff(arguments, request)) return ReportError(*error, err);
+  if (request.json) WriteAsData(out);
   ComparisonCount count;
   const DifferenceSink print = [&](const DocumentPair& pair, const Difference& difference) {
     out << (request.json ? DifferenceJson(pair, difference) : DifferenceLine(pair, difference))

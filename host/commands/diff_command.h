@@ -18,8 +18,9 @@ constexpr char kDiffUsage[] =
     "  (an added one as in ACTUAL), and so is a position.\n"
     "  --ignore NAME  leaves the attribute NAME out wherever it stands; may be repeated\n"
     "  --json         one JSON object a difference, for scripts, and no summary\n"
-    "  exit codes: 0 the receipts are the same, 1 they differ, 2 a side cannot be read or\n"
-    "  the command line is wrong\n";
+    "  exit status: 0 the receipts are the same; 1 they differ; 2 a side cannot be read or\n"
+    "    the command line is wrong\n"
+    "  example: orvane-host diff expected.log kkt.log --ignore CashierName\n";
 
 // The arguments are those after the command's name; the exit code.
 int RunDiff(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);

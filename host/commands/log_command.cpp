@@ -43,7 +43,7 @@ std::optional<CommandError> ParseRequest(const std::vector<std::string>& words,
     } else if (word.size() > 1 && word[0] == '-') {
       return usage("unknown option " + word + " for log");
     } else if (havePath) {
-      return usage("more than one log file given");
+      return usage(SecondPathRefused("log file", request.path, word));
     } else {
       request.path = word;
       havePath = true;
@@ -67,7 +67,7 @@ size_t OutputColumns() {
 }
 
 // `log FILE` and `log --last N FILE`: the records as they are read, then their count. Text
-// before the first record waits for one: a file with no record at all is refused.
+// before the first record waits for one: a file of text alone is refused unprinted.
 int PrintLogFile(const LogRequest& request, std::ostream& out, std::ostream& err) {
   size_t count = 0;
   std::optional<LogRecord> leadingText;
@@ -87,9 +87,6 @@ int PrintLogFile(const LogRequest& request, std::ostream& out, std::ostream& err
                          : ReadLogRecords(request.path, print);
   if (error) return ReportError(Unreadable(*error), err);
   if (!out) return ReportError(OutputFailed(), err);
-  if (leadingText) {
-    return ReportError({kExitFailure, request.path + " holds no log records"}, err);
-  }
   PrintRecordCount(count, out);
   return kExitSuccess;
 }

@@ -19,7 +19,10 @@ constexpr char kLogUsage[] =
     "  --follow    then each record appended, once it is whole, until Ctrl+C (exit code 0);\n"
     "              a file not there yet is waited for; one renamed away is read to its\n"
     "              end; one replaced, shortened or rewritten is read again from its start\n"
-    "  --from-end  with --follow: only the records appended from now on\n";
+    "  --from-end  with --follow: only the records appended from now on\n"
+    "  exit status: 0 the records are shown (with --follow: ended by Ctrl+C); 1 the file\n"
+    "    cannot be read or holds no log record; 2 a wrong command line\n"
+    "  example: orvane-host log --last 1 kkt.log\n";
 
 // The command's arguments are those after "log"; the exit code.
 int RunLog(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);

@@ -6,6 +6,7 @@
 #include "host/commands/command_error.h"
 #include "host/commands/coverage_command.h"
 #include "host/commands/follow_loop.h"
+#include "host/commands/standard_stream.h"
 #include "host/coverage/coverage.h"
 #include "host/coverage/coverage_report.h"
 #include "host/logs/log_follow.h"
@@ -103,7 +104,7 @@ std::optional<CommandError> ParseRequest(const std::vector<std::string>& words,
     } else if (word.size() > 1 && word[0] == '-') {
       return usage("unknown option " + word + " for " + command);
     } else if (havePath) {
-      return usage("more than one file given");
+      return usage(SecondPathRefused("file", request.path, word));
     } else {
       request.path = word;
       havePath = true;
@@ -120,8 +121,8 @@ std::optional<CommandError> ParseRequest(const std::vector<std::string>& words,
 }
 
 // Reads the file named, a log or a document on its own, handing each document to the sink.
-// A file of text without a single record is no log: an error, as for `log`, lest a wrong
-// path pass a build. With `coverage`, each record's operation is counted into it (its
+// A file without a single record of the component's is no log: an error, as for `log`, lest
+// a wrong path pass a build. With `coverage`, each record's operation is counted into it (its
 // documents by the sink).
 std::optional<ReadError> ReadDocuments(const std::string& path, const DocumentSink& sink,
                                        DocumentCount& count, Coverage* coverage = nullptr) {
@@ -130,9 +131,7 @@ std::optional<ReadError> ReadDocuments(const std::string& path, const DocumentSi
   options.passOverTooLarge = true;  // a record too large is its finding, then the next
   RecordSink records = CheckedRecords(sink, count);
   if (coverage != nullptr) records = CountingRecords(*coverage, std::move(records));
-  if (auto error = ReadLogRecords(path, records, options)) return error;
-  if (count.NoLog()) return ReadError{path + " holds no log records"};
-  return std::nullopt;
+  return ReadLogRecords(path, records, options);
 }
 
 void PrintFindings(const CheckedDocument& checked, size_t record, std::ostream& out) {
@@ -189,8 +188,9 @@ int ShowPage(const ReceiptsRequest& request, std::ostream& out, std::ostream& er
   return kExitSuccess;
 }
 
-int ShowReceipts(const ReceiptsRequest& request, std::ostream& out, std::ostream& err) {
-  Tally tally;
+int ShowReceipts(const ReceiptsRequest& request, Tally& tally, std::ostream& out,
+                 std::ostream& err) {
+  if (request.json || request.html) WriteAsData(out);
   ReceiptPrinter printer(request);
   const DocumentSink print = [&](const CheckedDocument& checked, size_t record,
                                  std::string_view operation) {
@@ -240,7 +240,17 @@ int RunReceipts(const std::vector<std::string>& arguments, std::ostream& out,
   if (auto error = ParseRequest(arguments, "receipts", true, request)) {
     return ReportError(*error, err);
   }
-  return ShowReceipts(request, out, err);
+  Tally tally;
+  return ShowReceipts(request, tally, out, err);
+}
+
+int RunOpenedFile(const std::string& path, std::ostream& out, std::ostream& err) {
+  ReceiptsRequest request;
+  request.path = path;
+  Tally tally;
+  if (ShowReceipts(request, tally, out, err) != kExitSuccess) return kCheckTrouble;
+  if (!out.flush()) return ReportError({kCheckTrouble, OutputFailed().message}, err);
+  return tally.documentFailed ? kCheckFound : kCheckClean;
 }
 
 int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {

@@ -14,26 +14,33 @@ constexpr char kReceiptsUsage[] =
     "  PrintTextDocument record as the slip a register prints, N characters wide (default\n"
     "  55, the driver's line width), each followed by what a register would refuse in it,\n"
     "  then a summary. FILE is a log, or a document saved on its own (a .xml file).\n"
-    "  --follow  then each record appended, once it is whole, until Ctrl+C\n"
-    "  --json    for each document one JSON object a line, for scripts\n"
-    "  --html    one page of the slips with their findings marked, to open in a browser\n";
+    "  --follow   then each record appended, once it is whole, until Ctrl+C\n"
+    "  --width N  the slip's width in characters, 20 to 1000 (default 55)\n"
+    "  --json     for each document one JSON object a line, for scripts\n"
+    "  --html     one page of the slips with their findings marked, to open in a browser\n"
+    "  exit status: 0 the receipts are shown, faulty ones too (check fails on those); 1 the\n"
+    "    file cannot be read or holds no log record; 2 a wrong command line\n"
+    "  example: orvane-host receipts kkt.log --html > receipts.html\n";
 
 constexpr char kCheckUsage[] =
     "usage: orvane-host check [--strict] [--junit REPORT] [--require NAME=VALUE]... FILE\n"
     "  Names each fault a register would refuse in the documents of a log (or of a .xml\n"
     "  file), one line each, then a summary: documents read, errors, warnings.\n"
-    "  exit codes: 0 no document has an error, 1 one has, 2 the file cannot be read or the\n"
-    "  command line is wrong\n"
     "  --strict  warnings count as errors\n"
     "  --junit REPORT  also writes the findings as a JUnit XML report for a CI server: a\n"
-    "            test case a document, a failure for each one with an error; exit 2 when\n"
-    "            the report cannot be written\n"
+    "            test case a document, a failure for each one with an error\n"
     "  --require NAME=VALUE  also fails (exit 1) when no document reached the scenario, as\n"
-    "            orvane-host coverage takes it; in the report a test case each; repeatable\n";
+    "            orvane-host coverage takes it; in the report a test case each; repeatable\n"
+    "  exit status: 0 no document has an error; 1 one has; 2 the file cannot be read or\n"
+    "    holds no log record, the report cannot be written, or the command line is wrong\n"
+    "  example: orvane-host check kkt.log --junit receipts.xml\n";
 
 // The arguments are those after the command's name; the exit code.
 int RunReceipts(const std::vector<std::string>& arguments, std::ostream& out,
                 std::ostream& err);
 int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+// `orvane-host FILE`, as a log dropped on the program runs: receipts FILE, whose summary is
+// check's, then check's exit status.
+int RunOpenedFile(const std::string& path, std::ostream& out, std::ostream& err);
 
 }  // namespace orvane::host

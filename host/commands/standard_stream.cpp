@@ -11,10 +11,15 @@ StandardStreamBuffer::StandardStreamBuffer(StandardStream stream) : stream_(stre
 // Whatever a command left unflushed still goes out; a failure there has no one to tell.
 StandardStreamBuffer::~StandardStreamBuffer() { Drain(); }
 
+void StandardStreamBuffer::WriteData() {
+  Drain();
+  kind_ = OutputKind::kData;
+}
+
 bool StandardStreamBuffer::Drain() {
   const size_t size = static_cast<size_t>(pptr() - pbase());
   setp(buffer_.data(), buffer_.data() + buffer_.size());
-  return size == 0 || WriteStandard(stream_, buffer_.data(), size);
+  return size == 0 || WriteStandard(stream_, buffer_.data(), size, kind_);
 }
 
 StandardStreamBuffer::int_type StandardStreamBuffer::overflow(int_type byte) {
@@ -35,9 +40,13 @@ std::streamsize StandardStreamBuffer::xsputn(const char* bytes, std::streamsize 
   }
   if (!Drain()) return 0;
   if (size < buffer_.size()) return xsputn(bytes, count);
-  return WriteStandard(stream_, bytes, size) ? count : 0;
+  return WriteStandard(stream_, bytes, size, kind_) ? count : 0;
 }
 
 int StandardStreamBuffer::sync() { return Drain() ? 0 : -1; }
+
+void WriteAsData(std::ostream& out) {
+  if (auto* buffer = dynamic_cast<StandardStreamBuffer*>(out.rdbuf())) buffer->WriteData();
+}
 
 }  // namespace orvane::host

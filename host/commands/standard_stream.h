@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <ostream>
 #include <streambuf>
 
 #include "host/commands/command_line.h"
@@ -12,6 +13,8 @@ namespace orvane::host {
 class StandardStreamBuffer : public std::streambuf {
  public:
   explicit StandardStreamBuffer(StandardStream stream);
+  // From now on the bytes are data, not text lines (what is buffered goes out first).
+  void WriteData();
   ~StandardStreamBuffer() override;
   StandardStreamBuffer(const StandardStreamBuffer&) = delete;
   StandardStreamBuffer& operator=(const StandardStreamBuffer&) = delete;
@@ -26,7 +29,12 @@ class StandardStreamBuffer : public std::streambuf {
   bool Drain();
 
   StandardStream stream_;
+  OutputKind kind_ = OutputKind::kTextLines;
   std::array<char, 1 << 16> buffer_;
 };
+
+// Marks a command's output as data (JSON, an HTML page): the same bytes on every system.
+// An output that is no standard stream (a test's string) is data already.
+void WriteAsData(std::ostream& out);
 
 }  // namespace orvane::host

@@ -25,7 +25,7 @@ class LogSource : public DocumentSource {
   explicit LogSource(std::string path)
       : path_(std::move(path)),
         parser_([this](const LogRecord& record, size_t number) { return Take(record, number); },
-                kLargestRecordBytes),
+                kLargestRecordBytes, false, path_),
         buffer_(kChunk) {}
 
   std::optional<ReadError> Open() { return OpenFile(path_, file_); }
@@ -49,9 +49,8 @@ class LogSource : public DocumentSource {
     if (file_.bad()) return CannotRead(path_, "read error");
     ended_ = true;
     if (auto error = Qualified(parser_.Finish(true))) return error;
-    // Text without a single record is no log: a wrong path must not pass for an empty run.
-    if (count_.NoLog()) return ReadError{path_ + " holds no log records"};
-    return std::nullopt;
+    // A file without a single record is no log: a wrong path must not pass for an empty run.
+    return NoLogRecords(path_, parser_);
   }
 
   std::optional<ReadError> Qualified(std::optional<ReadError> error) const {
@@ -60,10 +59,7 @@ class LogSource : public DocumentSource {
   }
 
   bool Take(const LogRecord& record, size_t number) {
-    if (number == 0) {
-      count_.textOutsideRecords = true;
-      return true;
-    }
+    if (number == 0) return true;
     const std::optional<DocumentKind> kind = DocumentKindOf(record);
     if (!kind) {
       ++count_.withoutDocument;

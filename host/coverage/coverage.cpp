@@ -52,7 +52,6 @@ constexpr std::string_view kByOrder = "1";  // CorrectionData's Type
 constexpr std::string_view kAdvance = "3";  // PaymentMethod
 constexpr std::string_view kCreditPayment = "7";
 constexpr std::string_view kReducedRates[] = {"5", "7", "5/105", "7/107"};
-constexpr std::string_view kUsnSystems[] = {"1", "2"};  // TaxationSystem: simplified
 constexpr int64_t kWhole = 1'000'000;  // a quantity's millionths
 
 // A dimension of an enumeration: a row for each value of its table, then one for an element
@@ -268,7 +267,7 @@ void Coverage::AddPosition(const Document& document, const Position& position) {
   const bool supplier = position.vendor && position.vendor->Find("VendorINN") != nullptr;
   if (position.calculationAgent && supplier) Count(kCombination, kAgentWithSupplier);
   if (IsAmong(position.vatRate, kReducedRates) &&
-      IsAmong(document.taxationSystem, kUsnSystems)) {
+      IsAmong(document.taxationSystem, kSimplifiedSystems)) {
     Count(kCombination, kReducedVatSimplified);
   }
 }
@@ -289,18 +288,13 @@ RecordSink CountingRecords(Coverage& coverage, RecordSink next) {
   };
 }
 
-RecordSink CoverageRecords(Coverage& coverage, DocumentCount& count) {
-  return [&coverage, &count, text = std::string()](const LogRecord& record,
-                                                   size_t number) mutable {
-    if (number == 0) {  // text before the first record belongs to no operation
-      count.textOutsideRecords = true;
-      return true;
-    }
+RecordSink CoverageRecords(Coverage& coverage) {
+  return [&coverage, text = std::string()](const LogRecord& record, size_t number) mutable {
+    if (number == 0) return true;  // text before the first record belongs to no operation
     coverage.AddRecord(record.header);
     const std::optional<DocumentKind> kind = DocumentKindOf(record);
-    ++(kind ? count.documents : count.withoutDocument);
     if (!kind) return true;
-    if (!record.refused.empty()) {
+    if (!record.refused.empty() || record.unended) {  // as check finds it: not read
       coverage.AddDocument(*kind, nullptr);
       return true;
     }

@@ -72,8 +72,8 @@ class Coverage {
 };
 
 // A sink of log records that reads each record's document, as `check` reads it but without
-// its rules, and counts it into `coverage`, and the documents and records into `count`.
-RecordSink CoverageRecords(Coverage& coverage, DocumentCount& count);
+// its rules, and counts it into `coverage`.
+RecordSink CoverageRecords(Coverage& coverage);
 
 // A sink that counts each record's operation into `coverage` and hands the record on; its
 // documents are counted by whoever reads them (AddDocument).

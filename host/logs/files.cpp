@@ -4,8 +4,20 @@
 #include <cstring>
 #include <filesystem>
 
+#include "unicode/utf.h"
+#include "unicode/windows_path.h"
+
 namespace orvane::host {
 
+// Paths are Windows' where a backslash separates their names.
+std::filesystem::path SystemPath(const std::string& path) {
+  namespace fs = std::filesystem;
+  if (fs::path::preferred_separator != '\\') return fs::u8path(path);
+  return fs::path(LongPathForm(FromUtf8(path)));
+}
+
+// The checks before the open take the path as given: Windows' C runtime takes the long form's
+// "?" for a wildcard, so for a path past the old limit the open alone says what is wrong.
 std::optional<ReadError> OpenFile(const std::string& path, std::ifstream& file) {
   // A folder opens as a stream on some systems and only fails at the first read.
   std::error_code status;
@@ -14,7 +26,7 @@ std::optional<ReadError> OpenFile(const std::string& path, std::ifstream& file) 
   }
   errno = 0;
   // The path object keeps every character on Windows, where a narrow path would not.
-  file.open(std::filesystem::u8path(path), std::ios::binary);
+  file.open(SystemPath(path), std::ios::binary);
   if (!file) return CannotRead(path, errno != 0 ? std::strerror(errno) : "cannot open it");
   return std::nullopt;
 }

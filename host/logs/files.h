@@ -1,6 +1,7 @@
 // Reading the files a user names on the command line.
 #pragma once
 
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -8,6 +9,10 @@
 #include "host/logs/read_error.h"
 
 namespace orvane::host {
+
+// The path the system's file calls are to take for a UTF-8 path: on Windows an absolute one in
+// its long form, which has no limit of 260 characters, on Windows 7 too.
+std::filesystem::path SystemPath(const std::string& path);
 
 // Opens the file at a UTF-8 path for reading its bytes, or gives the error that says why it
 // cannot be read.

@@ -10,6 +10,10 @@
 namespace orvane::host {
 namespace {
 
+// A followed log may grow past 2 GiB: a 32-bit off_t would fail its look and its reads there
+// (the tool is built with _FILE_OFFSET_BITS=64).
+static_assert(sizeof(off_t) == 8, "file offsets of 64 bits are needed");
+
 FileLook Unreadable(const char* reason) {
   return {FileLook::State::kUnreadable, {}, 0, reason};
 }

@@ -1,7 +1,7 @@
 #include <windows.h>
 
+#include "host/logs/files.h"
 #include "host/logs/followed_file.h"
-#include "unicode/utf.h"
 
 namespace orvane::host {
 namespace {
@@ -12,8 +12,8 @@ FileLook Unreadable(DWORD error) {
 
 // Opens a plain file for reading, shared with writers and deleters; the look says why not.
 HANDLE OpenShared(const std::string& path, FileLook& look) {
-  const std::u16string wide = FromUtf8(path);
-  const auto name = reinterpret_cast<const wchar_t*>(wide.c_str());
+  const std::filesystem::path systemPath = SystemPath(path);
+  const wchar_t* const name = systemPath.c_str();
   const DWORD attributes = GetFileAttributesW(name);
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     look = {FileLook::State::kUnreadable, {}, 0, "it is a folder"};

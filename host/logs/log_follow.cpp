@@ -70,7 +70,7 @@ std::optional<ReadError> LogFollower::Look(Clock::time_point now) {
 RecordParser LogFollower::NewParser() {
   return RecordParser(
       [this](const LogRecord& record, size_t number) { return skipping_ || sink_(record, number); },
-      options_.largestRecord, options_.passOverTooLarge);
+      options_.largestRecord, options_.passOverTooLarge, path_);
 }
 
 bool LogFollower::Hold() {

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "host/logs/visible_text.h"
-#include "host/logs/windows1251.h"
 #include "host/logs/xml_layout.h"
 #include "host/logs/xml_reader.h"
+#include "unicode/utf.h"
 
 namespace orvane::host {
 namespace {
@@ -67,7 +67,7 @@ char* WriteDocumentText(const LogRecord& record, char* out) {
   bool first = true;
   for (std::string_view line; NextLine(bytes, line); first = false) {
     if (!first) *out++ = '\n';
-    out = DecodeWindows1251(line, Decoding::kText, out);
+    out = DecodeLogText(line, record.encoding, Decoding::kText, out);
   }
   return out;
 }
@@ -120,13 +120,17 @@ class BlockOutput {
     }
   }
 
-  // Windows-1251 decoded, its control characters shown.
-  void AppendShownBytes(std::string_view bytes) {
+  // The log's bytes decoded, their control characters shown.
+  void AppendShownBytes(std::string_view bytes, LogEncoding encoding) {
     constexpr size_t kMostIn = (kBlock - kDecodingSlack) / kMostUtf8PerByte;
     while (!bytes.empty()) {
-      const std::string_view piece = bytes.substr(0, kMostIn);
+      std::string_view piece = bytes.substr(0, kMostIn);
+      // UTF-8 is cut between characters, lest one cut in two read as two malformed ones.
+      if (encoding == LogEncoding::kUtf8 && piece.size() < bytes.size()) {
+        piece = piece.substr(0, std::max<size_t>(WholeCharactersSize(piece), 1));
+      }
       char* const at = Room(kMostUtf8PerByte * piece.size() + kDecodingSlack);
-      used_ = static_cast<size_t>(DecodeWindows1251(piece, Decoding::kShown, at) - block_);
+      used_ = static_cast<size_t>(DecodeLogText(piece, encoding, Decoding::kShown, at) - block_);
       bytes.remove_prefix(piece.size());
     }
   }
@@ -180,7 +184,7 @@ void PrintDocumentLines(const LogRecord& record, BlockOutput& out) {
   std::string_view bytes = record.documentBytes;
   for (std::string_view line; NextLine(bytes, line);) {
     PrintMargin(line.empty(), out);
-    out.AppendShownBytes(line);
+    out.AppendShownBytes(line, record.encoding);
     out.Append("\n");
   }
 }
@@ -245,7 +249,11 @@ void PrintLogRecord(const LogRecord& record, size_t number, const LogView& view,
     output.AppendShownText(record.header);
     output.Append("\n");
   }
-  if (view.xml && !record.header.empty() && !record.documentBytes.empty()) {
+  if (record.unended) {
+    output.Append("  ! the log ends inside this record: it is incomplete, and may still be "
+                  "being written\n");
+  }
+  if (view.xml && !record.header.empty() && !record.documentBytes.empty() && !record.unended) {
     PrintDocumentAsXml(record, view, output);
   } else {
     PrintDocumentLines(record, output);

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "host/logs/files.h"
-#include "host/logs/windows1251.h"
 
 namespace orvane::host {
 namespace {
@@ -25,6 +24,15 @@ constexpr size_t kMiB = size_t{1} << 20;
 constexpr size_t kLeastLineCost = 32;
 static_assert(sizeof(std::string) <= kLeastLineCost);
 size_t LineCost(size_t lineLength) { return std::max(lineLength + kLineEnd.size(), kLeastLineCost); }
+
+std::function<void(const std::string& note)>& LogNotes() {
+  static std::function<void(const std::string& note)> notes;
+  return notes;
+}
+
+void Note(const std::string& note) {
+  if (LogNotes()) LogNotes()(note);
+}
 
 // A parser's error said of the file.
 std::optional<ReadError> Qualified(const std::string& path, std::optional<ReadError> error) {
@@ -46,7 +54,9 @@ std::optional<ReadError> FeedToEnd(const std::string& path, std::ifstream& file,
   }
   if (file.bad()) return CannotRead(path, "read error");
   if (parser.stopped()) return std::nullopt;
-  return Qualified(path, parser.Finish(true));
+  if (auto error = Qualified(path, parser.Finish(true))) return error;
+  if (parser.stopped()) return std::nullopt;
+  return NoLogRecords(path, parser);
 }
 
 // Reads up to `length` bytes at `offset`.
@@ -106,7 +116,13 @@ LastHeaders FindLastHeaders(std::ifstream& file, uint64_t size, size_t wanted) {
          lineEnd = lineEnd == 0 ? std::string_view::npos : chunk.rfind(kLineEnd, lineEnd - 1)) {
       if (HeaderStartsAt(file, chunk, lineEnd + 2, first, size)) take(first + lineEnd + 2);
     }
-    if (first == 0 && headers.found < wanted && HeaderStartsAt(file, chunk, 0, 0, size)) take(0);
+    // The first line starts at the file's start, behind a byte-order mark if there is one.
+    const size_t firstLine =
+        chunk.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark ? kUtf8ByteOrderMark.size()
+                                                                          : 0;
+    if (first == 0 && headers.found < wanted && HeaderStartsAt(file, chunk, firstLine, 0, size)) {
+      take(0);
+    }
     top = first == 0 ? 0 : first + 2;
   }
   return headers;
@@ -114,8 +130,16 @@ LastHeaders FindLastHeaders(std::ifstream& file, uint64_t size, size_t wanted) {
 
 }  // namespace
 
-RecordParser::RecordParser(RecordSink sink, size_t largestRecord, bool passOverTooLarge)
-    : sink_(std::move(sink)), largestRecord_(largestRecord), passOverTooLarge_(passOverTooLarge) {}
+void SetLogNotes(std::function<void(const std::string& note)> notes) {
+  LogNotes() = std::move(notes);
+}
+
+RecordParser::RecordParser(RecordSink sink, size_t largestRecord, bool passOverTooLarge,
+                           std::string logName)
+    : sink_(std::move(sink)),
+      largestRecord_(largestRecord),
+      passOverTooLarge_(passOverTooLarge),
+      logName_(std::move(logName)) {}
 
 std::optional<ReadError> RecordParser::Feed(std::string_view bytes) {
   try {
@@ -144,10 +168,12 @@ std::optional<ReadError> RecordParser::Feed(std::string_view bytes) {
 
 std::optional<ReadError> RecordParser::Finish(bool takeUnendedLine) {
   try {
-    if (openLength_ > 0) {
+    const bool cutInALine = openLength_ > 0;
+    if (cutInALine) {
       if (!takeUnendedLine) return std::nullopt;
       if (auto error = TakeOpenLine({})) return error;
     }
+    if (takeUnendedLine) MarkUnended(cutInALine);
     return Deliver();
   } catch (const std::bad_alloc&) {
     return MemoryShort();
@@ -188,10 +214,18 @@ std::optional<ReadError> RecordParser::TakeOpenLine(std::string_view end) {
 std::optional<ReadError> RecordParser::TakeLine(std::string_view line, size_t length) {
   const uint64_t lineStart = fed_;
   fed_ += length + kLineEnd.size();
+  if (lineStart == 0 && line.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark) {
+    line.remove_prefix(kUtf8ByteOrderMark.size());
+    length -= kUtf8ByteOrderMark.size();
+    byteOrderMark_ = true;
+  }
   if (line.size() == length && IsHeaderLine(line)) {
+    TakeEncoding(ComponentHeaderEncoding(line));
+    if (record_.header.empty()) record_.encoding = encoding_;  // text before the first header
     if (auto error = Deliver()) return error;
     if (stopped_) return std::nullopt;
-    AppendWindows1251(line, Decoding::kText, record_.header);
+    record_.encoding = encoding_;
+    AppendLogText(line, encoding_, Decoding::kText, record_.header);
     ++recordsNumbered_;
   } else if (passingOver_) {
     return std::nullopt;
@@ -218,11 +252,40 @@ std::optional<ReadError> RecordParser::Deliver() {
   record_.header.clear();
   record_.documentBytes.clear();
   record_.refused.clear();
+  record_.unended = false;
   haveRecord_ = false;
   passingOver_ = false;
   recordBytes_ = 0;
   stopped_ = !goOn;
   return std::nullopt;
+}
+
+// A header line: one the component writes tells the encoding of its record and of those after
+// it, up to the next such header. Saying once how the log is read.
+void RecordParser::TakeEncoding(std::optional<LogEncoding> encoding) {
+  if (!encoding) return;
+  ++componentRecords_;
+  encoding_ = *encoding;
+  const std::string savedAnew = ", which the component never writes: an editor or a copy step "
+                                "saved the log anew";
+  if (encoding_ == LogEncoding::kUtf8 && !utf8Noted_) {
+    Note(logName_ + " is in UTF-8" + (byteOrderMark_ ? " behind a byte-order mark" : "") +
+         savedAnew + "; it is read as UTF-8");
+    utf8Noted_ = markNoted_ = true;
+  } else if (byteOrderMark_ && !markNoted_) {
+    Note(logName_ + " starts with a UTF-8 byte-order mark" + savedAnew +
+         "; the mark is passed over");
+    markNoted_ = true;
+  }
+}
+
+// At the log's end, whether the record being read is whole: the component ends each of its
+// lines with CR LF, and writes a document's header and its lines apart.
+void RecordParser::MarkUnended(bool cutInALine) {
+  if (!haveRecord_ || record_.header.empty() || !record_.refused.empty()) return;
+  const bool documentDue =
+      record_.documentBytes.empty() && CarriesDocument(HeaderTitle(record_.header));
+  record_.unended = documentDue || (cutInALine && !record_.documentBytes.empty());
 }
 
 // A record grown too large: an error, or, passing over, the record without its lines. Text
@@ -265,7 +328,7 @@ std::optional<ReadError> ReadLogRecords(const std::string& path, const RecordSin
   if (options.from > 0 && !file.seekg(static_cast<std::streamoff>(options.from))) {
     return CannotRead(path, "cannot go to byte " + std::to_string(options.from));
   }
-  RecordParser parser(sink, options.largestRecord, options.passOverTooLarge);
+  RecordParser parser(sink, options.largestRecord, options.passOverTooLarge, path);
   return FeedToEnd(path, file, parser);
 }
 
@@ -291,8 +354,13 @@ std::optional<ReadError> ReadLastLogRecords(const std::string& path, size_t coun
       [&sink, found](const LogRecord& record, size_t number) {
         return sink(record, number == 0 ? 0 : found + 1 - number);
       },
-      largestRecord);
+      largestRecord, false, path);
   return FeedToEnd(path, file, parser);
+}
+
+std::optional<ReadError> NoLogRecords(const std::string& path, const RecordParser& parser) {
+  if (!parser.metNoComponentRecord()) return std::nullopt;
+  return ReadError{path + " holds no log records"};
 }
 
 }  // namespace orvane::host

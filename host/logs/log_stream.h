@@ -46,12 +46,20 @@ std::optional<ReadError> ReadLastLogRecords(const std::string& path, size_t coun
                                             const RecordSink& sink,
                                             size_t largestRecord = kLargestRecordBytes);
 
+// Where the log readers say how they read a log saved otherwise than the component writes
+// it: one line without its end, once for each reading. orvane-host sends it to standard
+// error; unset, nothing is said.
+void SetLogNotes(std::function<void(const std::string& note)> notes);
+
 // The records of log bytes as they come, in pieces of any size: the reader behind the calls
 // above and behind the follower. A record is handed over once the next header line has come
-// whole, or when the owner says the log ends.
+// whole, or when the owner says the log ends. Each record is read in the encoding its header
+// is written in: the component's Windows-1251, or UTF-8 in a copy saved anew (said once in a
+// note naming `logName`); a UTF-8 byte-order mark at the start is passed over, and said too.
 class RecordParser {
  public:
-  RecordParser(RecordSink sink, size_t largestRecord, bool passOverTooLarge = false);
+  RecordParser(RecordSink sink, size_t largestRecord, bool passOverTooLarge = false,
+               std::string logName = "the log");
 
   // The next bytes of the log. An error for a record that grows too large to hold.
   std::optional<ReadError> Feed(std::string_view bytes);
@@ -62,8 +70,12 @@ class RecordParser {
 
   bool stopped() const { return stopped_; }
   size_t recordsNumbered() const { return recordsNumbered_; }
+  // Bytes have come, but not one header the component writes.
+  bool metNoComponentRecord() const { return fed_ > 0 && componentRecords_ == 0; }
 
  private:
+  void TakeEncoding(std::optional<LogEncoding> encoding);
+  void MarkUnended(bool cutInALine);
   std::optional<ReadError> HoldOpen(std::string_view bytes);
   std::optional<ReadError> TakeOpenLine(std::string_view end);
   std::optional<ReadError> TakeLine(std::string_view line, size_t length);
@@ -87,6 +99,16 @@ class RecordParser {
   size_t openLength_ = 0;     // the open line's bytes, those dropped too
   size_t recordsNumbered_ = 0;
   bool stopped_ = false;
+  std::string logName_;
+  LogEncoding encoding_ = LogEncoding::kWindows1251;  // of the latest header the component writes
+  size_t componentRecords_ = 0;  // records under a header the component writes
+  bool byteOrderMark_ = false;  // one came at the start, and was passed over
+  bool utf8Noted_ = false;
+  bool markNoted_ = false;
 };
+
+// The error for a log read to its end that held bytes but not one record the component
+// writes: a wrong file, or one saved in an encoding not known, must not pass for a clean log.
+std::optional<ReadError> NoLogRecords(const std::string& path, const RecordParser& parser);
 
 }  // namespace orvane::host

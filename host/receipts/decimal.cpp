@@ -1,5 +1,6 @@
 #include "host/receipts/decimal.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace orvane::host {
@@ -77,6 +78,8 @@ uint64_t Magnitude(int64_t value) {
 }
 
 }  // namespace
+
+bool AllDigits(std::string_view text) { return std::all_of(text.begin(), text.end(), IsDigit); }
 
 DecimalReading ReadDecimal(std::string_view text, int decimals, int64_t most) {
   DecimalReading reading;

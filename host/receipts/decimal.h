@@ -30,6 +30,9 @@ struct DecimalReading {
   int decimals = 0;   // significant decimals as written (trailing zeros do not count)
 };
 
+// Whether the text is decimal digits and nothing else (an empty one is).
+bool AllDigits(std::string_view text);
+
 // Reads "-12.50", "100", "0.000001". Any length of digits is read without overflow.
 DecimalReading ReadDecimal(std::string_view text, int decimals, int64_t most);
 

@@ -3,6 +3,8 @@
 #include <optional>
 #include <utility>
 
+#include "host/receipts/marking_code.h"
+
 namespace orvane::host {
 namespace {
 
@@ -120,12 +122,38 @@ std::string_view KindName(DocumentKind kind) {
   return {};
 }
 
-// AgentData or VendorData as an object of its attributes, or null.
+// AgentData, VendorData or CustomerDetail as an object of its attributes, or null.
 void WriteParty(std::string_view key, const std::optional<PartyData>& party, JsonWriter& json) {
   json.Key(key);
   if (!party) return json.Null();
   json.Open('{');
   for (const auto& [name, value] : party->attributes) json.Member(name, value);
+  json.Close('}');
+}
+
+// The marking code decoded, with the GTIN and serial read from it (null when not read); null
+// for no code or one that is not Base64.
+void WriteMark(const Written& markingCode, JsonWriter& json) {
+  json.Key("mark");
+  if (!markingCode) return json.Null();
+  const MarkReading mark = ReadMark(*markingCode);
+  if (mark.status == MarkReading::Status::kNotBase64) return json.Null();
+  const auto read = [](const std::string& text) {
+    return text.empty() ? std::nullopt : std::optional<std::string>(text);
+  };
+  json.Open('{');
+  json.Member("code", mark.code);
+  json.Member("gtin", read(mark.gtin));
+  json.Member("serial", read(mark.serial));
+  json.Close('}');
+}
+
+void WriteFraction(const std::optional<FractionalQuantity>& fraction, JsonWriter& json) {
+  json.Key("fractionalQuantity");
+  if (!fraction) return json.Null();
+  json.Open('{');
+  json.Member("numerator", fraction->numerator.written);
+  json.Member("denominator", fraction->denominator.written);
   json.Close('}');
 }
 
@@ -141,8 +169,12 @@ void WritePosition(const Position& position, JsonWriter& json) {
   json.Member("vatAmount", position.vatAmount, FormatMoney);
   json.Member("paymentMethod", position.paymentMethod);
   json.Member("calculationSubject", position.subject);
-  json.Key("markingCode");
-  json.Raw(position.markingCode ? "true" : "false");
+  json.Member("markingCode", position.markingCode);
+  WriteMark(position.markingCode, json);
+  WriteFraction(position.fraction, json);
+  json.Member("countryOfOrigin", position.countryOfOrigin);
+  json.Member("customsDeclaration", position.customsDeclaration);
+  json.Member("excise", position.excise, FormatMoney);
   json.Member("calculationAgent", position.calculationAgent);
   WriteParty("agent", position.agent, json);
   WriteParty("vendor", position.vendor, json);
@@ -173,6 +205,7 @@ void WriteReceipt(const Document& document, JsonWriter& json) {
   json.Member("agentType", document.agentType);
   WriteParty("agent", document.agent, json);
   WriteParty("vendor", document.vendor, json);
+  WriteParty("customer", document.customer, json);
   json.Key("positions");
   json.Open('[');
   for (const Position& position : document.positions) WritePosition(position, json);

@@ -42,6 +42,15 @@ CheckedDocument TooLargeToCheck(const LogRecord& record, DocumentKind kind) {
                        "appended to it, or a document run on past its end)");
 }
 
+// The last record, which the log ends inside: not a fault of its document, which may still
+// be being written.
+CheckedDocument Unended(DocumentKind kind) {
+  return Unchecked(kind, Rule::kRecordUnended,
+                   "the log ends inside this record: it is incomplete, and may still be being "
+                   "written; its document is not checked (check the log again once the "
+                   "application has finished writing it)");
+}
+
 // Lines under the header of an operation that carries no document: most likely the rest of
 // a document whose text holds a line that looks like a header, which the log cannot tell
 // from one.
@@ -82,16 +91,16 @@ std::optional<DocumentKind> DocumentKindOf(const LogRecord& record) {
 RecordSink CheckedRecords(DocumentSink sink, DocumentCount& count) {
   return [sink = std::move(sink), &count, lastDocument = size_t{0},
           text = std::string()](const LogRecord& record, size_t number) mutable {
-    if (number == 0) {  // text before the first record belongs to no operation
-      count.textOutsideRecords = true;
-      return true;
-    }
+    if (number == 0) return true;  // text before the first record belongs to no operation
     const TracedOperation* operation = OperationOf(record.header);
     if (operation == nullptr) {
       ++count.withoutDocument;
       if (!record.refused.empty()) {
         return sink(TooLargeToCheck(record, DocumentKind::kReceipt), number,
                     HeaderTitle(record.header));
+      }
+      if (record.unended) {
+        return sink(Unended(DocumentKind::kReceipt), number, HeaderTitle(record.header));
       }
       if (AllLinesEmpty(record)) {
         lastDocument = 0;  // lines after this record are no longer the document's
@@ -104,6 +113,7 @@ RecordSink CheckedRecords(DocumentSink sink, DocumentCount& count) {
     if (!record.refused.empty()) {
       return sink(TooLargeToCheck(record, *operation->kind), number, operation->method);
     }
+    if (record.unended) return sink(Unended(*operation->kind), number, operation->method);
     return sink(CheckDocument(DocumentText(record, text), *operation->kind), number,
                 operation->method);
   };

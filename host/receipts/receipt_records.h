@@ -22,10 +22,6 @@ using DocumentSink = std::function<bool(const CheckedDocument& checked, size_t r
 struct DocumentCount {
   size_t documents = 0;
   size_t withoutDocument = 0;  // records of operations that carry none
-  bool textOutsideRecords = false;
-
-  // Text, but not one record: the file is no log.
-  bool NoLog() const { return textOutsideRecords && documents + withoutDocument == 0; }
 };
 
 // An operation the component traces: the title between its header's hyphens, its method and

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "host/logs/visible_text.h"
+#include "host/receipts/marking_code.h"
 #include "host/receipts/receipt_values.h"
 #include "host/receipts/text_columns.h"
 #include "unicode/utf.h"
@@ -261,13 +262,55 @@ void AddGiven(Piece label, const Written& value, SlipWriter& slip) {
   if (value) slip.Pair({label}, {slip.Printable(*value)});
 }
 
-// AgentData or VendorData: each attribute under its printed name.
-void AddParty(const std::optional<PartyData>& party, SlipWriter& slip) {
+// AgentData, VendorData or CustomerDetail: each attribute under its printed name, the line
+// about the element's attribute (VendorData.VendorINN).
+template <size_t kRows>
+void AddParty(const std::optional<PartyData>& party, std::string_view element,
+              const Labelled (&labels)[kRows], size_t number, SlipWriter& slip) {
   if (!party) return;
   for (const auto& [name, value] : party->attributes) {
-    const Labelled* row = FindSpelling(kPartyAttributes, name);
+    slip.About(number, slip.Kept(std::string(element) + "." + name));
+    const Labelled* row = FindSpelling(labels, name);
     slip.Pair({row != nullptr ? LabelPiece(*row) : Piece(slip.Printable(name))},
               {slip.Printable(value)});
+  }
+}
+
+void AddAgentAndSupplier(const std::optional<PartyData>& agent,
+                         const std::optional<PartyData>& vendor, size_t number, SlipWriter& slip) {
+  AddParty(agent, "AgentData", kPartyAttributes, number, slip);
+  AddParty(vendor, "VendorData", kPartyAttributes, number, slip);
+}
+
+// The marking code decoded, its GS shown, and the GTIN and serial read from it; a code that is
+// not Base64 as written.
+void AddMark(const std::string& written, SlipWriter& slip) {
+  const MarkReading mark = ReadMark(written);
+  const bool decoded = mark.status != MarkReading::Status::kNotBase64;
+  slip.Pair({"КОД МАРКИРОВКИ"}, {slip.Printable(decoded ? mark.code : written)});
+  if (!mark.gtin.empty()) slip.Pair({"GTIN"}, {slip.Kept(mark.gtin)});
+  if (!mark.serial.empty()) slip.Pair({"СЕРИЙНЫЙ НОМЕР"}, {slip.Printable(mark.serial)});
+}
+
+// What a position carries of its goods: the mark, the part of a pack, the origin, the excise.
+void AddGoods(const Position& position, size_t number, SlipWriter& slip) {
+  slip.About(number, "MarkingCode");
+  if (position.markingCode) AddMark(*position.markingCode, slip);
+  slip.About(number, "FractionalQuantity");
+  if (const std::optional<FractionalQuantity>& fraction = position.fraction) {
+    const auto part = [&](const Number& value) {
+      return value.written ? Piece(slip.Printable(*value.written)) : Piece("?");
+    };
+    slip.Pair({"ДРОБНОЕ КОЛИЧЕСТВО"},
+              {part(fraction->numerator), "/", part(fraction->denominator)});
+  }
+  slip.About(number, "CountryOfOrigin");
+  AddGiven("СТРАНА ПРОИСХОЖДЕНИЯ", position.countryOfOrigin, slip);
+  slip.About(number, "CustomsDeclaration");
+  AddGiven("НОМЕР ТАМОЖЕННОЙ ДЕКЛАРАЦИИ", position.customsDeclaration, slip);
+  slip.About(number, "ExciseAmount");
+  if (position.excise.written) {
+    slip.Pair({"СУММА АКЦИЗА"}, {"=", Shown(position.excise, WriteMoney, slip)});
   }
 }
 
@@ -281,10 +324,10 @@ Piece UnitShown(const Position& position, SlipWriter& slip) {
 // A position: [М] marks goods with a marking code; the payment method tells an advance
 // from a sale.
 void AddPosition(const Position& position, size_t number, SlipWriter& slip) {
-  slip.About(number, "Name MarkingCode");
+  slip.About(number, "Name");
   const std::string_view name = position.name ? std::string_view(*position.name) : "";
   slip.Wrapped({position.markingCode ? Piece("[М] ") : Piece(""), slip.Printable(name)});
-  slip.About(number, "Quantity PriceWithDiscount AmountWithDiscount");
+  slip.About(number, "Quantity MeasureOfQuantity PriceWithDiscount AmountWithDiscount");
   const Piece unit = UnitShown(position, slip);
   const Piece beforeUnit = unit.text.empty() ? Piece("") : Piece(" ");
   slip.Pair({Shown(position.quantity, WriteQuantity, slip), beforeUnit, unit, " × ",
@@ -305,10 +348,13 @@ void AddPosition(const Position& position, size_t number, SlipWriter& slip) {
   } else if (position.vatRate) {
     slip.Wrapped({"НДС ", slip.Printable(*position.vatRate)});
   }
-  slip.About(number, "");
-  AddGiven("ПРИЗНАК АГЕНТА", position.calculationAgent, slip);
-  AddParty(position.agent, slip);
-  AddParty(position.vendor, slip);
+  AddGoods(position, number, slip);
+  slip.About(number, "CalculationAgent");
+  if (position.calculationAgent) {
+    const Label kind = LabelOf(kAgentKinds, position.calculationAgent, "", slip);
+    slip.Pair({"ПРИЗНАК АГЕНТА"}, {kind.name, kind.value});
+  }
+  AddAgentAndSupplier(position.agent, position.vendor, number, slip);
 }
 
 void AddItems(const Document& document, SlipWriter& slip) {
@@ -360,6 +406,7 @@ void AddHeading(const CheckedDocument& checked, SlipWriter& slip) {
   if (document.correction) AddCorrection(*document.correction, slip);
   slip.About(0, "CashierName");
   if (document.cashier) slip.Wrapped({"КАССИР ", slip.Printable(*document.cashier)});
+  slip.About(0, "CashierINN");
   AddGiven("ИНН КАССИРА", document.cashierInn, slip);
   slip.About(0, "TaxationSystem");
   if (document.taxationSystem) {
@@ -369,12 +416,15 @@ void AddHeading(const CheckedDocument& checked, SlipWriter& slip) {
   slip.About(0, "");
   AddGiven("МЕСТО РАСЧЕТОВ", document.saleLocation, slip);
   AddGiven("АДРЕС РАСЧЕТОВ", document.saleAddress, slip);
+  AddParty(document.customer, "CustomerDetail", kCustomerAttributes, 0, slip);
+  slip.About(0, "CustomerEmail");
   AddGiven("ЭЛ. АДР. ПОКУПАТЕЛЯ", document.customerEmail, slip);
+  slip.About(0, "CustomerPhone");
   AddGiven("ТЕЛ. ПОКУПАТЕЛЯ", document.customerPhone, slip);
+  slip.About(0, "");
   AddGiven("ЭЛ. АДР. ОТПРАВИТЕЛЯ", document.senderEmail, slip);
   AddGiven("ПРИЗНАК АГЕНТА", document.agentType, slip);
-  AddParty(document.agent, slip);
-  AddParty(document.vendor, slip);
+  AddAgentAndSupplier(document.agent, document.vendor, 0, slip);
 }
 
 void AddTotals(const CheckedDocument& checked, SlipWriter& slip) {

@@ -139,12 +139,18 @@ inline constexpr Labelled kPartyAttributes[] = {
     {"VendorINN", "ИНН ПОСТАВЩИКА"},
     {"VendorPhone", "ТЕЛ. ПОСТАВЩИКА"}};
 
-// CalculationAgent, the agent's kind, printed after ПРИЗНАК АГЕНТА.
+// The attributes of CustomerDetail a slip names; another prints under its own name.
+inline constexpr Labelled kCustomerAttributes[] = {{"Info", "ПОКУПАТЕЛЬ"},
+                                                   {"INN", "ИНН ПОКУПАТЕЛЯ"}};
+
+// CalculationAgent, the agent's kind, printed after ПРИЗНАК АГЕНТА. The payment agents'
+// kinds (0 to 3) give the supplier's phone.
 inline constexpr Labelled kAgentKinds[] = {
     {"0", "БАНКОВСКИЙ ПЛАТЕЖНЫЙ АГЕНТ"}, {"1", "БАНКОВСКИЙ ПЛАТЕЖНЫЙ СУБАГЕНТ"},
     {"2", "ПЛАТЕЖНЫЙ АГЕНТ"},            {"3", "ПЛАТЕЖНЫЙ СУБАГЕНТ"},
     {"4", "ПОВЕРЕННЫЙ"},                 {"5", "КОМИССИОНЕР"},
     {"6", "АГЕНТ"}};
+constexpr size_t kPaymentAgentKinds = 4;
 
 // The row of a table whose first member is as written, or null.
 template <typename Row, size_t kRows>
@@ -161,7 +167,11 @@ const Row* FindRow(const Row (&table)[kRows], const std::optional<std::string>& 
 
 // CalculationSubject: 1 to 27 and 30 to 33.
 inline constexpr int kSubjectRanges[][2] = {{1, 27}, {30, 33}};
-inline constexpr std::string_view kMarkedWithCode = "33";
+// The subjects of marked goods sold with their code: excise goods (31) and others (33).
+inline constexpr std::string_view kSubjectsWithCode[] = {"31", "33"};
+// The taxation systems under which VAT 5 % and 7 % exist, and the one abolished in 2021.
+inline constexpr std::string_view kSimplifiedSystems[] = {"1", "2"};
+inline constexpr std::string_view kAbolishedSystem = "3";
 
 // Barcode's Type and the line the slip prints for it.
 inline constexpr Labelled kBarcodeKinds[] = {

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "host/logs/files.h"
+
 namespace orvane::host {
 
 namespace fs = std::filesystem;
@@ -13,7 +15,7 @@ ReportFile::~ReportFile() {
   if (committed_ || !opened_) return;
   file_.close();
   std::error_code ignored;
-  fs::remove(fs::u8path(partPath_), ignored);
+  fs::remove(SystemPath(partPath_), ignored);
 }
 
 std::string ReportFile::Problem(const std::string& reason) const {
@@ -26,7 +28,8 @@ std::optional<std::string> ReportFile::Open(const std::string& source) {
   if (fs::equivalent(fs::u8path(path_), fs::u8path(source), error)) {
     return Problem("it is the file the report is made of");
   }
-  file_.open(fs::u8path(partPath_), std::ios::binary | std::ios::trunc);
+  // Its checks take the path as given; the file's writing, any length of path.
+  file_.open(SystemPath(partPath_), std::ios::binary | std::ios::trunc);
   if (!file_) return Problem("cannot create " + partPath_);
   opened_ = true;
   return std::nullopt;
@@ -36,7 +39,7 @@ std::optional<std::string> ReportFile::Commit() {
   file_.close();
   if (!file_) return Problem("the disk did not take it all");
   std::error_code error;
-  fs::rename(fs::u8path(partPath_), fs::u8path(path_), error);
+  fs::rename(SystemPath(partPath_), SystemPath(path_), error);
   if (error) return Problem(error.message());
   committed_ = true;
   return std::nullopt;

@@ -168,6 +168,11 @@ RECEIPTS_FOUND = ('record 3, Cash: "1 234,50" is not a number; write 1234.50 (di
                   "record 4, Payments: 40.00 in all is short of the total 45.00 (by 5.00)\n")
 
 
+def data_bytes(text):
+    """The problems of data (JSON, HTML) as it must be on every system: LF line ends only."""
+    return ["a carriage return in it"] if "\r" in text else [] if text else ["no output"]
+
+
 def json_lines(text):
     """The problems of an output that should be one JSON object a line."""
     import json
@@ -197,6 +202,34 @@ SPLIT_LOG = receipt_log(
         "</Positions>", '<TextString Text="Акция:\n' + "-" * 15 + "Скидка 10%" + "-" * 17
         + '\nдо пятницы"/>\n</Positions>')),
     ("Закрытие смены", None))
+# Shoes a commissioner sells with their marking code and supplier, to a buyer of its own; and
+# the same with the supplier's ИНН a digit off, the code's GTIN a digit off and the buyer's
+# phone as a user types it: warnings only, the code shown decoded.
+MARK = "MDEwNDY5MDI1NzUyODUyMzIxQUJDMTIzNDU2Nzg5MB05M2FiY2Q="
+MARKED_AGENT_SALE = (
+    '<?xml version="1.0" encoding="UTF-8"?>\n<CheckPackage>\n<Parameters'
+    ' CashierName="Иванова А. А." CashierINN="500100732259" OperationType="1" TaxationSystem="0"'
+    ' CustomerEmail="buyer@example.ru"><CustomerDetail Info="ООО Ромашка" INN="7707083893"/>'
+    '</Parameters>\n<Positions>\n<FiscalString Name="Туфли женские" Quantity="1"'
+    ' PriceWithDiscount="4990" AmountWithDiscount="4990" VATRate="20" PaymentMethod="4"'
+    f' CalculationSubject="33" CalculationAgent="5" MeasureOfQuantity="0" MarkingCode="{MARK}"'
+    ' CountryOfOrigin="156"><AgentData AgentOperation="Комиссия"/><VendorData'
+    ' VendorINN="7707083893" VendorName="ООО Обувь" VendorPhone="+74951234567"/></FiscalString>'
+    '\n</Positions>\n<Payments ElectronicPayment="4990"/>\n</CheckPackage>')
+MARKS_LOG = receipt_log(
+    (SALE, MARKED_AGENT_SALE),
+    (SALE, MARKED_AGENT_SALE.replace('VendorINN="7707083893"', 'VendorINN="7707083894"')
+     .replace(MARK, MARK.replace("MzIx", "NDIx"))
+     .replace('CustomerEmail="buyer@example.ru"', 'CustomerPhone="8 (916) 123-45-67"')))
+MARKS_FOUND = (
+    'record 2, CustomerPhone: "8 (916) 123-45-67" is neither a phone written + and digits nor an'
+    " e-mail name@domain: the receipt cannot be delivered; write +79161234567 [warning]\n"
+    'record 2, position 1, MarkingCode: decodes to "010469025752852421ABC1234567890\u241d93abcd",'
+    ' GTIN 04690257528524, serial "ABC1234567890"; the GTIN\'s check digit is 3 for the 13 digits'
+    " before it, not 4: the marking system knows no such goods [warning]\n"
+    "record 2, position 1, VendorData.VendorINN: 7707083894: the check digit is 3 for the nine"
+    " digits before it, not 4; one of the digits is wrong [warning]\n"
+    "documents read: 2, errors: 0, warnings: 3, records without a document: 0\n")
 CORRECTION = "Фискализация чека коррекции"
 BREAD = 'Name="Хлеб ржаной" Quantity="1" PriceWithDiscount="45" AmountWithDiscount="45"'
 # Faults a register refuses, each in a log of its own: check exits 1 naming the attribute.
@@ -275,7 +308,59 @@ def json_shapes(text):
     return problems
 
 
+BOM = "\ufeff".encode("utf-8")
+# A faulty log saved anew as UTF-8, as an editor or a copy step does, with and without the
+# byte-order mark; the log in Windows-1251 behind one.
+SAVED_ANEW = {"receipts-utf8.log": RECEIPTS_LOG.decode("cp1251").encode("utf-8"),
+              "receipts-utf8-bom.log": BOM + RECEIPTS_LOG.decode("cp1251").encode("utf-8"),
+              "receipts-bom.log": BOM + RECEIPTS_LOG}
+SAVED_ANEW_NOTES = {
+    "receipts-utf8.log": r"is in UTF-8, which the component never writes: an editor or a copy"
+                         r" step saved the log anew; it is read as UTF-8\n$",
+    "receipts-utf8-bom.log": r"is in UTF-8 behind a byte-order mark, which the component never"
+                             r" writes: an editor or a copy step saved the log anew; it is read"
+                             r" as UTF-8\n$",
+    "receipts-bom.log": r"starts with a UTF-8 byte-order mark, which the component never writes:"
+                        r" an editor or a copy step saved the log anew; the mark is passed"
+                        r" over\n$"}
+# A sound receipt, then one the application is still writing: the log ends inside a line.
+SOUND_SALE = receipt_log((SALE, package('Cash="45"')))
+UNENDED_LOG = SOUND_SALE + SOUND_SALE[:SOUND_SALE.index(b"</CheckPackage>") + 7]
+UNENDED_FOUND = ("record 2: the log ends inside this record: it is incomplete, and may still be"
+                 " being written; its document is not checked (check the log again once the"
+                 " application has finished writing it) [warning]\n")
+
+def portable_executable(machine):
+    """The headers of a PE library for a machine (0x14c x86, 0x8664 x86-64), and no more."""
+    import struct
+    dos = bytearray(64)
+    dos[0:2] = b"MZ"
+    struct.pack_into("<I", dos, 0x3C, len(dos))
+    return bytes(dos) + b"PE\0\0" + struct.pack("<H", machine) + bytes(512)
+
+
+def machine_of(program):
+    """The machine of a PE program."""
+    import struct
+    with open(program, "rb") as file:
+        head = file.read(4096)
+    return struct.unpack_from("<H", head, struct.unpack_from("<I", head, 0x3C)[0] + 4)[0]
+
+
+# The Windows builds run under an emulator; a PE header of the other width is a library that
+# their loader refuses as of the other width.
+WINDOWS = len(sys.argv) > 4
+OTHER_WIDTH = {0x8664: 0x14C, 0x14C: 0x8664}
+
+# A folder deeper than Windows' old limit of 260 characters for a whole path.
+DEEP = "/".join(["папка журналов кассы " + str(n) for n in range(12)])
+
 FIXTURES = {
+    DEEP + "/kkt.log": RECEIPTS_LOG,
+    **SAVED_ANEW,
+    # Lines like headers, but not one the component writes.
+    "other-headers.log": receipt_log(("Фискализация", package('Cash="40"')), ("Other", None)),
+    "unended.log": UNENDED_LOG,
     "hostile.log": HOSTILE_LOG,
     "sample.log": SAMPLE_LOG,
     "xml.log": XML_LOG,
@@ -298,6 +383,7 @@ FIXTURES = {
        for n, (_, title, document, _) in enumerate(REFUSED)},
     **{f"passed-{n}.log": receipt_log((SALE, document)) for n, (_, document, _) in enumerate(PASSED)},
     "receipt.xml": ("\ufeff" + package('Cash="100"')).encode("utf-8"),
+    "marks.log": MARKS_LOG,
 }
 
 # A run of ten sales and the same run as diff must take it: each number with trailing zeros
@@ -328,6 +414,7 @@ RUN_FIXTURES = {
     "run-written-otherwise.log": run_log(TEN, written_otherwise=True),
     "run-one-more.log": run_log(TEN[:5] + [1250] + TEN[5:]),
     "run-other-cashier.log": run_log(TEN, cashier="Петрова Б. Б."),
+    "run-utf8.log": BOM + run_log(TEN).decode("cp1251").encode("utf-8"),
     "expected-documents/0001.xml": sale(1).encode("utf-8"),
     "expected-documents/0002.xml": sale(2).encode("utf-8"),
     "expected-documents/notes.txt": b"not a document",
@@ -357,6 +444,54 @@ def cashier_json(text):
     if objects and objects[0] != first:
         problems.append(f"the first object is {objects[0]}")
     return problems
+
+COMMAND_SOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "host",
+                               "commands")
+OPTION = r"--[a-z][a-z-]*"
+
+
+def options_parsed():
+    """Every option the commands' sources compare a word with: {option: source file}."""
+    found = {}
+    for name in sorted(os.listdir(COMMAND_SOURCES)):
+        if name.endswith(".cpp"):
+            with open(os.path.join(COMMAND_SOURCES, name), encoding="utf-8") as source:
+                options = re.findall(f'"({OPTION})"', source.read())
+                found.update({option: name for option in options})
+    return found
+
+
+def option_lines(text):
+    """The options that start a line of a help, as its list of options has them."""
+    return set(re.findall(rf"^ +({OPTION})", text, re.M))
+
+
+def own_options_listed(text):
+    """The problems of one command's help: an option of its synopsis without its own line."""
+    synopsis = text.split("\n", 1)[0]
+    return [f"{option} of the synopsis has no line of its own"
+            for option in sorted(set(re.findall(OPTION, synopsis)) - option_lines(text))]
+
+
+def every_option_listed(text):
+    """The problems of the general help: an option some command parses that it does not list
+    (--help and --version, the program's own, in its head), a command without its section,
+    its exit status or its example."""
+    head = text.split("\ncommands:\n", 1)[0]
+    problems = [f"{option} (parsed in {source}) is not listed"
+                for option, source in sorted(options_parsed().items())
+                if option not in option_lines(text) and option not in head]
+    sections = re.split(r"^  (?=[a-z])", text, flags=re.M)[1:]
+    named = {section.split()[0]: section for section in sections}
+    for command in ("info", "call", "demo", "log", "receipts", "check", "diff"):
+        section = named.get(command, "")
+        problems += [f"{command}: no {what}" for what, pattern in
+                     (("section", r"."), ("exit status", r"exit status: 0 .*; 1 .*; 2 "),
+                      ("example", rf"example: orvane-host {command} "))
+                     if not re.search(pattern, section, re.S)]
+        problems += [f"{command}: {problem}" for problem in own_options_listed(section)]
+    return problems
+
 
 NONE7 = ["empty"] * 7
 
@@ -608,6 +743,32 @@ CASES = {
          RECEIPTS_FOUND
          + "documents read: 4, errors: 2, warnings: 0, records without a document: 2\n",
          []),
+    ] + [
+        (f"check of {name}: the log read as the component wrote it, said once",
+         ["check", "{dir}/" + name], 1,
+         RECEIPTS_FOUND
+         + "documents read: 4, errors: 2, warnings: 0, records without a document: 2\n",
+         [r"^orvane-host: \S.*" + re.escape(name) + " " + note])
+        for name, note in SAVED_ANEW_NOTES.items()
+    ] + [
+        ("check --junit of a UTF-8 copy", ["check", "--junit", "{dir}/utf8.xml",
+                                           "{dir}/receipts-utf8.log"], 1, [r"record 4, Payments"],
+         [r"^orvane-host: \S.*receipts-utf8.log is in UTF-8"]),
+        # Read from its last record, where no byte-order mark is.
+        ("log of a UTF-8 copy", ["log", "--last", "1", "{dir}/receipts-utf8-bom.log"], 0,
+         "record 1 from the end: ---------------Закрытие смены-----------------\nrecords: 1\n",
+         [r"receipts-utf8-bom.log is in UTF-8, "]),
+        ("check of a file with no record of the component's exits 2",
+         ["check", "{dir}/other-headers.log"], 2, [r"^record 1: 8 lines under the header of"],
+         [r"other-headers.log holds no log records\n$"]),
+        ("check of a log that ends inside a record: a warning, not a fault",
+         ["check", "{dir}/unended.log"], 0,
+         UNENDED_FOUND
+         + "documents read: 2, errors: 0, warnings: 1, records without a document: 0\n",
+         ""),
+        ("log of it says so above the record", ["log", "--xml", "{dir}/unended.log"], 0,
+         [r"\nrecord 2: -+Фискализация чека-+\n  ! the log ends inside this record: it is"
+          r" incomplete, and may still be being written\n  \| <\?xml version="], ""),
         ("check of sound receipts exits 0", ["check", "{dir}/sound.log"], 0,
          "documents read: 3, errors: 0, warnings: 0, records without a document: 0\n", []),
         ("a warning alone passes", ["check", "{dir}/warned.log"], 0,
@@ -615,6 +776,17 @@ CASES = {
           r"documents read: 1, errors: 0, warnings: 1,"], []),
         ("--strict counts warnings as errors", ["check", "--strict", "{dir}/warned.log"], 1,
          [r"\[warning\]\ndocuments read: 1, errors: 0, warnings: 1,"], []),
+        ("check of a marked agent's sale: what the tax service and the marking system flag"
+         " later, as warnings", ["check", "{dir}/marks.log"], 0, MARKS_FOUND, []),
+        ("--json names each rule for scripts", ["receipts", "--json", "{dir}/marks.log"], 0,
+         [r'"mark":\{"code":"010469025752852321ABC1234567890\\u001d93abcd",'
+          r'"gtin":"04690257528523","serial":"ABC1234567890"\}',
+          r'"rule":"customer-contact".*"rule":"marking-gtin".*"rule":"inn-check-digits"'], []),
+        ("the slip of a marked agent's sale", ["receipts", "--width", "32", "{dir}/marks.log"], 0,
+         [r"\n  \| КОД МАРКИРОВКИ\n  \| 010469025752852321ABC1234567890\u241d\n  \| 93abcd\n"
+          r"  \| GTIN {14}04690257528523\n  \| СЕРИЙНЫЙ НОМЕР {5}ABC1234567890\n",
+          r"\n  \| ПРИЗНАК АГЕНТА {7}КОМИССИОНЕР\n  \| ОПЕРАЦИЯ АГЕНТА {9}Комиссия\n"
+          r"  \| ИНН ПОСТАВЩИКА {8}7707083893\n"], []),
         ("a record that is no XML is its error, the others are still checked",
          ["check", "{dir}/xml.log"], 1,
          [r"^record 1: the root is <Receipt>; a register expects <CheckPackage>\n"
@@ -770,6 +942,9 @@ CASES = {
     ],
     "diff": [
         ("a log with itself", ["diff", "{dir}/run.log", "{dir}/run.log"], 0, SAME_TEN, []),
+        ("a log with its copy saved anew as UTF-8",
+         ["diff", "{dir}/run.log", "{dir}/run-utf8.log"], 0, SAME_TEN,
+         [r"^orvane-host: \S.*run-utf8.log is in UTF-8 behind a byte-order mark"]),
         ("a log with a copy written otherwise",
          ["diff", "{dir}/run.log", "{dir}/run-written-otherwise.log"], 0, SAME_TEN, []),
         ("a receipt inserted in the middle is one added line",
@@ -862,6 +1037,17 @@ CASES = {
                       ["log", "--xml", "{dir}/xml.log"],
                       ["log", "--last", "1", "{dir}/sample.log"])
     ] + [
+        ("a library of the other width says so, its name in the system's message",
+         ["info", "{dir}/other-width.dll"], 1, [],
+         [r"^orvane-host: cannot load .*other-width.dll: LoadLibraryW failed, error 193: "
+          r"[^%\n]*other-width\.dll[^%\n]*\. It is a (32|64)-bit library, and this "
+          r"orvane-host is (64|32)-bit: run it with the \1-bit orvane-host"]),
+    ] * WINDOWS + [
+        ("a log and a report past 260 characters, by a Windows path",
+         ["check", "{zdir}\\" + DEEP.replace("/", "\\") + "\\kkt.log", "--junit",
+          "{zdir}\\" + DEEP.replace("/", "\\") + "\\.\\report.xml"], 1,
+         [r"\ndocuments read: 4, errors: 2,"], [r"^$"]),
+    ] * WINDOWS + [
         ("file that is not a library", ["call", "{dir}/not-a-library.dll", "GetVersion"], 1, [],
          [r"^orvane-host: cannot load .*not-a-library.dll: .*(ELF|too short|error 193: \S)"]),
         ("log that does not exist", ["log", "{dir}/missing.log"], 1, [], [r"^orvane-host: cannot read .*missing.log: .+\n$"]),
@@ -882,15 +1068,48 @@ CASES = {
             (["log", "--help"], r"log \[--xml\] \[--last N \| --follow \[--from-end\]\] FILE\n"),
         ]
     ] + [
+        (f"{' '.join(words[:-1])}: data, the same bytes on every system", words, code,
+         data_bytes, [], {}, {"as written": True})
+        for words, code in ((["receipts", "--json", "{dir}/receipts.log"], 0),
+                            (["receipts", "--html", "{dir}/receipts.log"], 0),
+                            (["diff", "--json", "{dir}/receipts.log", "{dir}/sound.log"], 1))
+    ] + [
+        ("--help lists every command, each option, exit status and example", ["--help"], 0,
+         every_option_listed, [r"^$"]),
+    ] + [
+        (f"{command} --help lists each option of its synopsis", [command, "--help"], 0,
+         own_options_listed, [r"^$"])
+        for command in ("info", "call", "demo", "log", "receipts", "check", "diff")
+    ] + [
+        ("a second word of a path with a space: quote it",
+         ["check", "{dir}/Логи", "кассы/kkt.log"], 2, "",
+         [r"^orvane-host: more than one file given: '.*Логи' and 'кассы/kkt.log'; a path"
+          r" with a space goes in quotes, whole: \".*Логи кассы/kkt.log\""]),
+        ("log: the same", ["log", "{dir}/Логи", "кассы/kkt.log"], 2, "",
+         [r"^orvane-host: more than one log file given: .*goes in quotes"]),
+        ("a file alone: its receipts, check's summary and exit status", ["{dir}/receipts.log"], 1,
+         [r"^record 2: CheckFiscalization\n  \| +КАССОВЫЙ ЧЕК\n",
+          r"\nrecord 4, Payments: 40.00 in all is short of the total 45.00 \(by 5.00\)\n",
+          r"\ndocuments read: 4, errors: 2, warnings: 0, records without a document: 2\n$"],
+         [r"^$"]),
+        ("a sound file alone exits 0", ["{dir}/sound.log"], 0,
+         [r"\ndocuments read: 3, errors: 0,"], [r"^$"]),
+        ("a file alone that holds no log exits 2", ["{dir}/not-a-log.txt"], 2, "",
+         [r"not-a-log.txt holds no log records\n$"]),
+        ("a word that is neither a command nor a file", ["{dir}/missing.log"], 2, "",
+         [r"^orvane-host: unknown command .*missing.log, nor a file of that name"]),
+    ] + [
         ("--version", ["--version"], 0,
          "orvane-host 0.9a\n", [r"^$"]),
     ],
 }
 
 
-def read_text(file):
+def read_text(file, as_written=False):
     file.seek(0)
-    return file.read().decode("utf-8", "replace").replace("\r\n", "\n")
+    text = file.read().decode("utf-8", "replace")
+    return text if as_written else text.replace("\r\n", "\n")
+
 
 
 def check(label, text, expected):
@@ -911,11 +1130,13 @@ def memory_limit(mib):
 def run(command, library, folder, case):
     """A case may add an environment and options: "cwd", the folder to run in, "stdout", a
     file to write the output to instead of the one the output is checked in, "limit", the
-    MiB of address space the program may take, and "append", (a file in the folder, bytes)
-    to append to it first."""
+    MiB of address space the program may take, "as written", to check standard output
+    with its line ends as they are, and "append", (a file in the folder, bytes) to append to
+    it first."""
     name, words, code, out_expected, err_expected, *extra = case
     environment_added, options = (extra + [{}, {}])[:2]
     fill = lambda text: (text.replace("{lib}", library).replace("{dir}", folder)
+                         .replace("{zdir}", "Z:" + folder.replace("/", "\\"))
                          .replace("{libname}", os.path.basename(library))
                          .replace("{libdir}", os.path.dirname(os.path.abspath(library))))
     arguments = [fill(word) for word in words]
@@ -938,7 +1159,7 @@ def run(command, library, folder, case):
                               cwd=fill(options["cwd"]) if "cwd" in options else None,
                               preexec_fn=(memory_limit(options["limit"]) if "limit" in options
                                           else None))
-        out, err = (read_text(file) for file in (out_file, err_file))
+        out, err = read_text(out_file, options.get("as written")), read_text(err_file)
     problems = [] if done.returncode == code else [f"exit code {done.returncode}, expected {code}"]
     problems += check("standard output", out, out_expected) + check("standard error", err, err_expected)
     if not problems:
@@ -954,6 +1175,8 @@ def run(command, library, folder, case):
 def main():
     group, host, library, emulator = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
     with tempfile.TemporaryDirectory(prefix="orvane-cli-Папка с логами-") as folder:
+        if WINDOWS:
+            FIXTURES["other-width.dll"] = portable_executable(OTHER_WIDTH[machine_of(host)])
         fixtures = dict(FIXTURES, **(large_fixtures() if group == "large" else {}),
                         **(RUN_FIXTURES if group == "diff" else {}))
         if group == "fifo":

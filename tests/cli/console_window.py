@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """orvane-host log and receipts in a real console window under Wine, on a display of the
-test's own: orvane_console_window_user opens the window, runs them there on a log whose path
-holds Cyrillic letters and a space, and checks the screen and the console's code page; this
-script takes the window's screenshot, which stays in ARTIFACTS, while the window stands.
+test's own: orvane_console_window_user first starts orvane-host with the log alone in a
+console of its own, as Explorer does when the log is dropped on it, and checks that it shows
+the receipts and waits for a key; then it opens a window, runs them there on a log whose path
+holds Cyrillic letters and a space, and checks the screen and the console's code page. This
+script takes each window's screenshot, which stays in ARTIFACTS, while the window stands.
 
 usage: console_window.py PREFIX ARTIFACTS HOST USER EMULATOR ...
 
@@ -41,6 +43,28 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
+def take_screenshot(runner, ready, done, shot, env):
+    """Once the program says the window is ready, the screen's picture; then lets it go.
+    Whether it was taken."""
+    start = time.monotonic()
+    while not os.path.exists(ready) and runner.poll() is None:
+        if time.monotonic() - start > READY_SECONDS:
+            print(f"the window was not ready within {READY_SECONDS} s")
+            runner.kill()
+            return False
+        time.sleep(0.2)
+    if not os.path.exists(ready):
+        return False
+    time.sleep(1)  # the window draws what the screen buffer holds
+    os.makedirs(os.path.dirname(shot), exist_ok=True)
+    taken = subprocess.run(["import", "-window", "root", shot], env=env,
+                           capture_output=True, text=True, timeout=60)
+    print(f"screenshot of the console window: {shot}" if taken.returncode == 0
+          else f"no screenshot: {taken.stderr}")
+    open(done, "w").close()
+    return taken.returncode == 0
+
+
 def main():
     prefix, artifacts, host, user, emulator = (sys.argv[1], sys.argv[2], sys.argv[3],
                                                sys.argv[4], sys.argv[5:])
@@ -60,24 +84,11 @@ def main():
         runner = subprocess.Popen(
             emulator + [user] + [windows_path(p) for p in (host, log, ready, done)],
             env=env, stdin=subprocess.DEVNULL, stdout=output, stderr=subprocess.STDOUT)
-        start = time.monotonic()
-        while not os.path.exists(ready) and runner.poll() is None:
-            if time.monotonic() - start > READY_SECONDS:
-                print(f"the window was not ready within {READY_SECONDS} s")
-                runner.kill()
-                break
-            time.sleep(0.2)
-        shot_taken = False
-        if os.path.exists(ready):
-            time.sleep(1)  # the window draws what the screen buffer holds
-            os.makedirs(artifacts, exist_ok=True)
-            shot = os.path.join(artifacts, "orvane-host-console-window.png")
-            taken = subprocess.run(["import", "-window", "root", shot], env=env,
-                                   capture_output=True, text=True, timeout=60)
-            shot_taken = taken.returncode == 0
-            print(f"screenshot of the console window: {shot}" if shot_taken
-                  else f"no screenshot: {taken.stderr}")
-            open(done, "w").close()
+        shots = [take_screenshot(runner, ready + suffix, done + suffix,
+                                 os.path.join(artifacts, name), env)
+                 for suffix, name in ((".own", "orvane-host-own-console.png"),
+                                      ("", "orvane-host-console-window.png"))]
+        shot_taken = all(shots)
         runner.wait(timeout=60)
         output.seek(0)
         print(output.read().decode("utf-8", "replace"), end="")

@@ -1,13 +1,18 @@
 // orvane_console_window_user: orvane-host in a real console window, as a tester on Windows
-// runs it. A GUI program, started detached (by itself, as the test's runner), opens a console
-// of its own, which on a display is a window, and there:
+// runs it. A GUI program, started detached (by itself, as the test's runner), first starts
+// orvane-host in a console of the program's own, as Explorer starts it when it is
+// double-clicked (the help shows) and when the log is dropped on it (the receipts and check's
+// summary show), and finds on its screen what it shows and the question for a key, which it
+// then presses; the program must wait for it, and exit as it says (as check does, for the
+// log). Then it opens a console of its own, which on a display is a window, and there:
 //   - writes lines through WriteStandard in two calls cut at every byte of the line, some
 //     cuts inside a character, and reads each line back whole from the console's screen;
 //   - runs orvane-host log and orvane-host receipts on the log it is given, whose path holds
 //     Cyrillic letters and a space, and finds their Cyrillic on the screen;
 //   - finds the console's code pages as they were before;
 //   - then says it is ready (a file) and keeps the window until it may go (another file), so
-//     that the test's script can take its screenshot.
+//     that the test's script can take its screenshot; orvane-host's own window with the log
+//     waits so too, its files named READY.own and DONE.own.
 // The detached program's exit code says what happened; the runner prints it and exits with
 // 0 when all went well.
 //
@@ -17,6 +22,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "host/commands/command_line.h"
 
@@ -31,6 +37,8 @@ enum Outcome : int {
   kTextMissing,     // the screen lacks the Cyrillic that orvane-host wrote
   kCodePageChanged,  // the console's code page is not what it was
   kNotReleased,     // the screenshot's script never said the window may go
+  kNoQuestion,      // orvane-host in a console of its own did not wait for a key
+  kKeyIgnored,      // it did not end when a key was pressed, or not as check would
 };
 
 constexpr wchar_t kDetached[] = L"detached";
@@ -125,9 +133,116 @@ bool RunHost(const std::wstring& host, const std::wstring& arguments) {
 
 bool Exists(const wchar_t* path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
 
+// Says it is ready for the screenshot, and waits until the script has taken it.
+Outcome HoldForScreenshot(const std::wstring& ready, const std::wstring& done) {
+  HANDLE mark = CreateFileW(ready.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  if (mark != INVALID_HANDLE_VALUE) CloseHandle(mark);
+  for (DWORD waited = 0; !Exists(done.c_str()); waited += 50) {
+    if (waited >= kWindowTime) return kNotReleased;
+    Sleep(50);
+  }
+  return kWell;
+}
+
+// orvane-host in a console of its own, as Explorer starts it: double-clicked, with no
+// argument, or with a log dropped on it. What its window shows before the question that
+// ends it (the last rows: the help's start may have scrolled away), and its exit code.
+struct AloneRun {
+  bool withLog;
+  std::vector<const wchar_t*> shown;
+  DWORD exitCode;
+  bool screenshot;
+};
+constexpr wchar_t kKeyQuestion[] = L"Press any key to close this window.";
+const AloneRun kAloneRuns[] = {
+    {false, {L"exit status, in short: 0 all is well", L"orvane-host: no command given"}, 2,
+     false},
+    {true, {L"КАССОВЫЙ ЧЕК", L"КАССИР Иванова А. А.", L"documents read: 1, errors: 0"}, 0, true},
+};
+constexpr DWORD kStartTime = 3000;
+
+// The screen of another process's console, read while attached to it; empty when it has none.
+std::wstring ScreenOf(DWORD process) {
+  if (!AttachConsole(process)) return {};
+  const std::wstring screen = ScreenText();
+  FreeConsole();
+  return screen;
+}
+
+// A key pressed and let go in another process's console.
+bool PressKey(DWORD process) {
+  if (!AttachConsole(process)) return false;
+  HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                             nullptr);
+  INPUT_RECORD key[2] = {};
+  for (INPUT_RECORD& event : key) {
+    event.EventType = KEY_EVENT;
+    event.Event.KeyEvent.wRepeatCount = 1;
+    event.Event.KeyEvent.wVirtualKeyCode = VK_RETURN;
+    event.Event.KeyEvent.uChar.UnicodeChar = L'\r';
+  }
+  key[0].Event.KeyEvent.bKeyDown = TRUE;
+  DWORD written = 0;
+  const bool pressed = WriteConsoleInputW(input, key, 2, &written) && written == 2;
+  CloseHandle(input);
+  FreeConsole();
+  return pressed;
+}
+
+// orvane-host in a console of its own. Attached to read its screen, this program shares that
+// console, so it attaches only once orvane-host has had time to see it alone there.
+Outcome AloneInItsConsole(const AloneRun& run, const wchar_t* host, const wchar_t* log,
+                          const std::wstring& ready, const std::wstring& done) {
+  std::wstring command = L"\"" + std::wstring(host) + L"\"";
+  if (run.withLog) command += L" \"" + std::wstring(log) + L"\"";
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE,
+                      nullptr, nullptr, &startup, &process)) {
+    return kHostFailed;
+  }
+  Sleep(kStartTime);
+  std::wstring screen;
+  for (DWORD waited = 0; screen.find(kKeyQuestion) == std::wstring::npos; waited += 200) {
+    if (waited >= kHostTime || WaitForSingleObject(process.hProcess, 200) == WAIT_OBJECT_0) {
+      TerminateProcess(process.hProcess, 1);
+      CloseHandle(process.hThread);
+      CloseHandle(process.hProcess);
+      return kNoQuestion;
+    }
+    screen = ScreenOf(process.dwProcessId);
+  }
+  Outcome outcome = kWell;
+  for (const wchar_t* text : run.shown) {
+    if (screen.find(text) == std::wstring::npos) outcome = kTextMissing;
+  }
+  if (outcome == kWell && run.screenshot) outcome = HoldForScreenshot(ready, done);
+  DWORD code = 1;
+  if (!PressKey(process.dwProcessId) ||
+      WaitForSingleObject(process.hProcess, kHostTime) != WAIT_OBJECT_0 ||
+      !GetExitCodeProcess(process.hProcess, &code) || code != run.exitCode) {
+    TerminateProcess(process.hProcess, 1);
+    if (outcome == kWell) outcome = kKeyIgnored;
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return outcome;
+}
+
 Outcome InTheWindow(const wchar_t* host, const wchar_t* log, const wchar_t* ready,
                     const wchar_t* done) {
   if (GetConsoleWindow() || GetConsoleCP() != 0) return kHadAConsole;
+  for (const AloneRun& run : kAloneRuns) {
+    // orvane-host may have seen this program in its console: then it would not wait. Again.
+    Outcome alone = kNoQuestion;
+    for (int attempt = 0; attempt < 3 && alone == kNoQuestion; ++attempt) {
+      alone = AloneInItsConsole(run, host, log, std::wstring(ready) + L".own",
+                                std::wstring(done) + L".own");
+    }
+    if (alone != kWell) return alone;
+  }
   if (!AllocConsole()) return kNoConsole;
   // Room for every row written here, so that none scrolls away before it is read back.
   HANDLE buffer = Screen();
@@ -143,13 +258,7 @@ Outcome InTheWindow(const wchar_t* host, const wchar_t* log, const wchar_t* read
     if (screen.find(text) == std::wstring::npos) return kTextMissing;
   }
   if (GetConsoleOutputCP() != outputPage || GetConsoleCP() != inputPage) return kCodePageChanged;
-  HANDLE mark = CreateFileW(ready, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
-  if (mark != INVALID_HANDLE_VALUE) CloseHandle(mark);
-  for (DWORD waited = 0; !Exists(done); waited += 50) {
-    if (waited >= kWindowTime) return kNotReleased;
-    Sleep(50);
-  }
-  return kWell;
+  return HoldForScreenshot(ready, done);
 }
 
 // Starts this program detached with the same arguments; gives its exit code, or -1.

@@ -359,8 +359,64 @@ def receipts_group(host, library, folder, check):
         follower.close()
 
 
+# A sparse log just short of 2 GiB, what a 32-bit offset still reaches: records of a header
+# and a line of about 16 MiB of holes.
+SPARSE_STEP = 16 << 20
+SPARSE_RECORDS = 128
+TWO_GIB = 2 << 30
+SPARSE_SIZE = TWO_GIB - 30
+
+
+def sparse_log(path):
+    """Writes the sparse log; false if the file system stores its holes."""
+    with open(path, "wb") as file:
+        for number in range(SPARSE_RECORDS):
+            file.seek(number * SPARSE_STEP)
+            file.write((CRLF if number else b"") + header("Печать текста") + CRLF)
+        file.seek(SPARSE_SIZE - len(CRLF))
+        file.write(CRLF)
+    return os.stat(path).st_blocks * 512 < SPARSE_STEP
+
+
+def past_2_gib_group(host, library, folder, check):
+    """Offsets past 2 GiB on every build: a followed log that grows past them shows the
+    records appended there, and one already past them is followed from its end."""
+    log = os.path.join(folder, "sparse.log")
+    if not check.that(sparse_log(log), "a sparse log is made without storing its holes"):
+        return
+    start = f"-- following {log} from its end, after {SPARSE_RECORDS} records\n"
+    follower = Follower(host + ["log", "--follow", "--from-end", log], folder)
+    try:
+        if not check.appears(follower, start, "a log of nearly 2 GiB is read to its end",
+                             START_SECONDS):
+            return
+        # The first record crosses 2 GiB, the second lies past it.
+        append(log, record("Печать текста", "чек 1") + record("Закрытие смены", "смена 1"))
+        check.that(SPARSE_SIZE < TWO_GIB < SPARSE_SIZE + len(header("Печать текста")),
+                   "the first record appended crosses 2 GiB")
+        later = (printed_record(SPARSE_RECORDS + 1, "Печать текста", "чек 1")
+                 + printed_record(SPARSE_RECORDS + 2, "Закрытие смены", "смена 1"))
+        check.appears(follower, later, "the records appended past 2 GiB appear")
+        check.stops(follower, start + later)
+    finally:
+        follower.close()
+
+    start = f"-- following {log} from its end, after {SPARSE_RECORDS + 2} records\n"
+    follower = Follower(host + ["log", "--follow", "--from-end", log], folder)
+    try:
+        if not check.appears(follower, start, "a log past 2 GiB is followed from its end",
+                             START_SECONDS):
+            return
+        append(log, record("Открытие смены", "смена 2"))
+        later = printed_record(SPARSE_RECORDS + 3, "Открытие смены", "смена 2")
+        check.appears(follower, later, "a record appended to it appears")
+        check.stops(follower, start + later)
+    finally:
+        follower.close()
+
+
 GROUPS = {"component": component_group, "writes": writes_group, "replaced": replaced_group,
-          "fifo": fifo_group, "receipts": receipts_group}
+          "fifo": fifo_group, "receipts": receipts_group, "past-2-gib": past_2_gib_group}
 
 
 def main():

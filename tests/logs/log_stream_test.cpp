@@ -192,7 +192,9 @@ TEST_F(LogFileTest, TheLastRecordsAreTheOnesReadFromTheStartNumberedBackFromTheE
       // A line that starts as a header does but is none.
       log += std::string(15, '-') + "x\r\n";
     }
-    log += Header("Last") + "\r\n" + std::string(64 * 1024 + shift, 'y');
+    // The component's header ("Печать текста" in Windows-1251): the file is its log.
+    log += Header("\xCF\xE5\xF7\xE0\xF2\xFC \xF2\xE5\xEA\xF1\xF2\xE0") + "\r\n" +
+           std::string(64 * 1024 + shift, 'y');
     Write(log);
     const Read all = All();
     ASSERT_EQ(all.records.size(), 14u);

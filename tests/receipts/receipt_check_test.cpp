@@ -15,6 +15,7 @@ namespace {
 using testing::Bread;
 using testing::Fiscal;
 using testing::kCashier;
+using testing::Lines;
 using testing::Package;
 
 struct DocumentCase {
@@ -22,12 +23,6 @@ struct DocumentCase {
   std::string document;
   DocumentKind kind = DocumentKind::kReceipt;
 };
-
-std::vector<std::string> Lines(const CheckedDocument& checked) {
-  std::vector<std::string> lines;
-  for (const Finding& finding : checked.findings) lines.push_back(FindingLine(1, finding));
-  return lines;
-}
 
 TEST(ReceiptCheck, SoundDocumentsRaiseNothing) {
   const DocumentCase cases[] = {
@@ -68,8 +63,10 @@ TEST(ReceiptCheck, SoundDocumentsRaiseNothing) {
                "Extra=\"1\">"
                "<GoodCodeData Code=\"x\"/><Future/></FiscalString>",
                "Cash=\"45\" Crypto=\"9\"", "<ElectronicPaymentInfo Id=\"1\"/>")},
-      {"marked goods with their code",
-       Package(kCashier, Bread("CalculationSubject=\"33\" MarkingCode=\"MDEw\""),
+      {"marked goods with their code and unit",
+       Package(kCashier,
+               Bread("CalculationSubject=\"33\" MeasureOfQuantity=\"0\" MarkingCode=\""
+                     "MDEwNDY5MDI1NzUyODUyMzIxQUJDMTIzNDU2Nzg5MB05M2FiY2Q=\""),
                "Cash=\"45\"")},
       {"100.00 divided among 7: 7 × 14.29 = 100.03, within 7 × 0.005",
        Package(kCashier, Fiscal("Йогурт", "7", "14.29", "100", "20"), "Cash=\"100\"")},

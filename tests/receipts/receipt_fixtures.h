@@ -2,6 +2,10 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "host/receipts/receipt_check.h"
 
 namespace orvane::host::testing {
 
@@ -29,19 +33,59 @@ inline std::string Package(const std::string& parameters, const std::string& pos
          payments + "/>\n" + after + "</CheckPackage>";
 }
 
+// The package with these elements inside its Parameters, after those it holds already.
+inline std::string WithinParameters(std::string package, const std::string& elements) {
+  const std::string close = "</Parameters>";
+  if (const size_t end = package.find(close); end != std::string::npos) {
+    return package.insert(end, elements);
+  }
+  const std::string empty = "/>\n<Positions>";
+  package.replace(package.find(empty), empty.size(), ">" + elements + close + "\n<Positions>");
+  return package;
+}
+
 // The package as a correction receipt: CorrectionData of these attributes inside Parameters.
 inline std::string WithCorrection(std::string package,
                                   const std::string& data = "Type=\"0\" Number=\"12\" "
                                                             "Description=\"Не пробит чек\" "
                                                             "Date=\"2026-12-24T10:00:00\"") {
-  const std::string end = "/>\n<Positions>";
-  package.replace(package.find(end), end.size(),
-                  "><CorrectionData " + data + "/></Parameters>\n<Positions>");
-  return package;
+  return WithinParameters(std::move(package), "<CorrectionData " + data + "/>");
+}
+
+// The lines of a document's findings, as record 1 gives them.
+inline std::vector<std::string> Lines(const CheckedDocument& checked) {
+  std::vector<std::string> lines;
+  for (const Finding& finding : checked.findings) lines.push_back(FindingLine(1, finding));
+  return lines;
 }
 
 inline std::string Bread(const std::string& more = "") {
   return Fiscal("Хлеб ржаной", "1", "45", "45", "10", more);
+}
+
+// A marking code: 01 04690257528523 21 ABC1234567890, GS, 93 abcd.
+inline const std::string kMark = "MDEwNDY5MDI1NzUyODUyMzIxQUJDMTIzNDU2Nzg5MB05M2FiY2Q=";
+
+// A receipt of marked goods: shoes a commissioner sells for their supplier, imported, and a
+// tobacco pack with its excise; the buyer an organisation, the cashier with an ИНН.
+inline std::string MarkedAgentSale() {
+  return WithinParameters(
+      Package("CashierName=\"Иванова А. А.\" CashierINN=\"500100732259\" OperationType=\"1\""
+              " TaxationSystem=\"0\" CustomerEmail=\"buyer@example.ru\"",
+              "<FiscalString Name=\"Туфли женские\" Quantity=\"1\" PriceWithDiscount=\"4990\""
+              " AmountWithDiscount=\"4990\" VATRate=\"20\" VATAmount=\"831.67\""
+              " PaymentMethod=\"4\" CalculationSubject=\"33\" CalculationAgent=\"5\""
+              " MeasureOfQuantity=\"0\" MarkingCode=\"" + kMark + "\" CountryOfOrigin=\"156\""
+              " CustomsDeclaration=\"10702070/010120/0000001\">"
+              "<AgentData AgentOperation=\"Комиссия\"/><VendorData VendorINN=\"7707083893\""
+              " VendorName=\"ООО Обувь\" VendorPhone=\"+74951234567\"/></FiscalString>"
+              "<FiscalString Name=\"Сигареты\" Quantity=\"1\" PriceWithDiscount=\"210\""
+              " AmountWithDiscount=\"210\" VATRate=\"20\" VATAmount=\"35\" PaymentMethod=\"4\""
+              " CalculationSubject=\"31\" MeasureOfQuantity=\"0\""
+              " MarkingCode=\"MDQ2OTAyNTc1Mjg1MjNBQkNERUZHMTIzNGFiY2Q=\" CountryOfOrigin=\"643\""
+              " ExciseAmount=\"55.2\"/>",
+              "ElectronicPayment=\"5200\""),
+      "<CustomerDetail Info=\"ООО Ромашка\" INN=\"7707083893\"/>");
 }
 
 }  // namespace orvane::host::testing

@@ -43,14 +43,53 @@ TEST(ReceiptJson, AReceiptsMoneyAndQuantitiesAreDecimalStrings) {
   }
 }
 
+// The parties, the marks decoded (the GS escaped as JSON escapes it) and the goods' origin and
+// excise; a position without them has the same keys, null.
+TEST(ReceiptJson, APositionCarriesItsMarkOriginAndSupplierAndTheReceiptItsBuyer) {
+  const std::string json = DocumentJson(
+      CheckDocument(testing::MarkedAgentSale(), DocumentKind::kReceipt), 1, "CheckFiscalization");
+  const std::string members[] = {
+      "\"markingCode\":\"" + testing::kMark + "\",\"mark\":{\"code\":"
+          "\"010469025752852321ABC1234567890\\u001d93abcd\",\"gtin\":\"04690257528523\","
+          "\"serial\":\"ABC1234567890\"},\"fractionalQuantity\":null,"
+          "\"countryOfOrigin\":\"156\",\"customsDeclaration\":\"10702070/010120/0000001\","
+          "\"excise\":null,\"calculationAgent\":\"5\",\"agent\":{\"AgentOperation\":"
+          "\"Комиссия\"},\"vendor\":{\"VendorINN\":\"7707083893\",\"VendorName\":"
+          "\"ООО Обувь\",\"VendorPhone\":\"+74951234567\"}}",
+      "\"serial\":\"ABCDEFG\"},\"fractionalQuantity\":null,\"countryOfOrigin\":\"643\","
+      "\"customsDeclaration\":null,\"excise\":\"55.20\",\"calculationAgent\":null,"
+      "\"agent\":null,\"vendor\":null}",
+      "\"customer\":{\"Info\":\"ООО Ромашка\",\"INN\":\"7707083893\"},\"positions\":",
+  };
+  for (const std::string& member : members) {
+    EXPECT_NE(json.find(member), std::string::npos) << member << " in " << json;
+  }
+  const std::string plain = DocumentJson(
+      CheckDocument(Package(kCashier,
+                            "<FiscalString Name=\"Сыр\" Quantity=\"1\" PriceWithDiscount=\"1\""
+                            " AmountWithDiscount=\"1\" VATRate=\"10\" PaymentMethod=\"4\""
+                            " MarkingCode=\"не Base64\"><FractionalQuantity Numerator=\"1\""
+                            " Denominator=\"4\"/></FiscalString>",
+                            "Cash=\"1\""),
+                    DocumentKind::kReceipt),
+      1, "CheckFiscalization");
+  for (const char* member :
+       {"\"markingCode\":\"не Base64\",\"mark\":null,\"fractionalQuantity\":{\"numerator\":"
+        "\"1\",\"denominator\":\"4\"},\"countryOfOrigin\":null,\"customsDeclaration\":null,"
+        "\"excise\":null,\"calculationAgent\":null",
+        "\"customer\":null"}) {
+    EXPECT_NE(plain.find(member), std::string::npos) << member << " in " << plain;
+  }
+}
+
 TEST(ReceiptJson, ADocumentNotUnderstoodHasTheSameKeysAllNull) {
-  EXPECT_EQ(DocumentJson(CheckDocument("Итого 45,00", DocumentKind::kReceipt), 2,
-                         "CheckFiscalization"),
-            "{\"record\":2,\"operation\":\"CheckFiscalization\",\"kind\":null,\"receipt\":null,"
-            "\"correction\":null,\"lines\":null,\"barcodes\":null,\"totals\":null,"
-            "\"findings\":[{\"severity\":\"error\",\"rule\":\"well-formed\",\"position\":null,"
-            "\"attribute\":\"\",\"line\":\"record 2: not XML (no root element at line 1, "
-            "column 1)\"}]}");
+  EXPECT_EQ(
+      DocumentJson(CheckDocument("Итого 45,00", DocumentKind::kReceipt), 2, "CheckFiscalization"),
+      "{\"record\":2,\"operation\":\"CheckFiscalization\",\"kind\":null,\"receipt\":null,"
+      "\"correction\":null,\"lines\":null,\"barcodes\":null,\"totals\":null,"
+      "\"findings\":[{\"severity\":\"error\",\"rule\":\"well-formed\",\"position\":null,"
+      "\"attribute\":\"\",\"line\":\"record 2: not XML (no root element at line 1, "
+      "column 1)\"}]}");
 }
 
 }  // namespace

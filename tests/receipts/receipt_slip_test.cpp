@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/receipts/receipt_values.h"
@@ -200,6 +202,91 @@ TEST(ReceiptSlip, AnAdvanceAndAFullPaymentDifferOnThePaymentMethodLine) {
                            {"АВАНС", "ПОЛНЫЙ РАСЧЕТ"}}));
 }
 
+// A marked agent's position: the mark decoded with its GS shown, the GTIN and serial read,
+// the agent's kind by name, the supplier's data; the buyer under the receipt's heading.
+TEST(ReceiptSlip, MarksPartiesAndOriginNarrow) {
+  EXPECT_EQ(Slip(testing::MarkedAgentSale(), DocumentKind::kReceipt, 32),
+            "          КАССОВЫЙ ЧЕК\n"
+            "             ПРИХОД\n"
+            "КАССИР Иванова А. А.\n"
+            "ИНН КАССИРА         500100732259\n"
+            "СНО                          ОСН\n"
+            "ПОКУПАТЕЛЬ           ООО Ромашка\n"
+            "ИНН ПОКУПАТЕЛЯ        7707083893\n"
+            "ЭЛ. АДР. ПОКУПАТЕЛЯ\n"
+            "                buyer@example.ru\n"
+            "--------------------------------\n"
+            "[М] Туфли женские\n"
+            "1 шт × 4990.00          =4990.00\n"
+            "ПОЛНЫЙ РАСЧЕТ\n"
+            "НДС 20%\n"
+            "КОД МАРКИРОВКИ\n"
+            "010469025752852321ABC1234567890\u241D\n"
+            "93abcd\n"
+            "GTIN              04690257528523\n"
+            "СЕРИЙНЫЙ НОМЕР     ABC1234567890\n"
+            "СТРАНА ПРОИСХОЖДЕНИЯ         156\n"
+            "НОМЕР ТАМОЖЕННОЙ ДЕКЛАРАЦИИ\n"
+            "         10702070/010120/0000001\n"
+            "ПРИЗНАК АГЕНТА       КОМИССИОНЕР\n"
+            "ОПЕРАЦИЯ АГЕНТА         Комиссия\n"
+            "ИНН ПОСТАВЩИКА        7707083893\n"
+            "ПОСТАВЩИК              ООО Обувь\n"
+            "ТЕЛ. ПОСТАВЩИКА     +74951234567\n"
+            "[М] Сигареты\n"
+            "1 шт × 210.00            =210.00\n"
+            "ПОЛНЫЙ РАСЧЕТ\n"
+            "НДС 20%\n"
+            "КОД МАРКИРОВКИ\n"
+            "   04690257528523ABCDEFG1234abcd\n"
+            "GTIN              04690257528523\n"
+            "СЕРИЙНЫЙ НОМЕР           ABCDEFG\n"
+            "СТРАНА ПРОИСХОЖДЕНИЯ         643\n"
+            "СУММА АКЦИЗА              =55.20\n"
+            "--------------------------------\n"
+            "ИТОГ                    =5200.00\n"
+            "БЕЗНАЛИЧНЫМИ            =5200.00\n"
+            "СУММА НДС 20%            =866.67\n");
+}
+
+// Each finding about the parties and the goods is shown by the line that prints what it is
+// about, so that a page sets it there.
+TEST(ReceiptSlip, AFindingIsShownByTheLineOfItsAttribute) {
+  // What is written, and the fault written in its place.
+  const std::pair<std::string, std::string> faults[] = {
+      {"VendorINN=\"7707083893\"", "VendorINN=\"7707083894\""},
+      {testing::kMark, "MDEwNDY5MDI1NzUyODUyNDIxQUJDMTIzNDU2Nzg5MB05M2FiY2Q="},
+      {"CustomerEmail=\"buyer@example.ru\"", "CustomerPhone=\"8 (916) 123-45-67\""},
+      {"INN=\"7707083893\"/>", "INN=\"7707083894\"/>"},
+      {"CountryOfOrigin=\"643\"", "CountryOfOrigin=\"RUS\""},
+      {"ExciseAmount=\"55.2\"", "ExciseAmount=\"-55.2\""},
+  };
+  std::string document = testing::MarkedAgentSale();
+  for (const auto& [sound, faulty] : faults) {
+    document.replace(document.find(sound), sound.size(), faulty);
+  }
+  const CheckedDocument checked = CheckDocument(document, DocumentKind::kReceipt);
+  SlipText slip;
+  const std::vector<SlipLine>& lines = slip.Lay(checked, kSlipWidth);
+  std::vector<std::string> shownBy;
+  for (const Finding& finding : checked.findings) {
+    const auto line = std::find_if(lines.begin(), lines.end(),
+                                   [&](const SlipLine& l) { return l.Shows(finding); });
+    // the line's label, before the spaces that align its value
+    const std::string_view label =
+        line == lines.end() ? "no line" : line->text.substr(0, line->text.find("  "));
+    shownBy.push_back(finding.attribute + ": " + std::string(label));
+  }
+  EXPECT_EQ(shownBy, (std::vector<std::string>{
+                         "CustomerDetail.INN: ИНН ПОКУПАТЕЛЯ",
+                         "CustomerPhone: ТЕЛ. ПОКУПАТЕЛЯ",
+                         "MarkingCode: КОД МАРКИРОВКИ",
+                         "VendorData.VendorINN: ИНН ПОСТАВЩИКА",
+                         "CountryOfOrigin: СТРАНА ПРОИСХОЖДЕНИЯ",
+                         "ExciseAmount: СУММА АКЦИЗА",
+                     }));
+}
+
 TEST(ReceiptSlip, UnitMarkAgentAndSupplierNarrow) {
   const std::string document = Package(
       "CashierName=\"Иванова\" OperationType=\"1\" TaxationSystem=\"0\" AgentType=\"5\" "
@@ -224,11 +311,12 @@ TEST(ReceiptSlip, UnitMarkAgentAndSupplierNarrow) {
             "0.255 кг × 799.90        =203.97\n"
             "ПОЛНЫЙ РАСЧЕТ\n"
             "НДС 10%\n"
+            "КОД МАРКИРОВКИ               010\n"
             "Ткань\n"
             "2.5 пог. м × 100.00      =250.00\n"
             "ПОЛНЫЙ РАСЧЕТ\n"
             "БЕЗ НДС\n"
-            "ПРИЗНАК АГЕНТА                 5\n"
+            "ПРИЗНАК АГЕНТА       КОМИССИОНЕР\n"
             "ОПЕРАЦИЯ АГЕНТА         Комиссия\n"
             "ПОСТАВЩИК            ООО Ромашка\n"
             "ИНН ПОСТАВЩИКА        7701234567\n"

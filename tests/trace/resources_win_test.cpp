@@ -1,5 +1,6 @@
 // The resources of the built library: the tray icon, the manifest and the version, read from
-// the DLL the way Windows and the file's properties read them.
+// the DLL the way Windows and the file's properties read them; and orvane-host.exe's manifest
+// and version.
 #include <windows.h>
 
 #include <cstring>
@@ -37,10 +38,9 @@ struct IconGroupHeader {
 };
 #pragma pack(pop)
 
-std::wstring LibraryPath() {
-  const std::string path = ORVANE_LIBRARY_PATH;
-  return std::wstring(path.begin(), path.end());
-}
+std::wstring Wide(const std::string& path) { return std::wstring(path.begin(), path.end()); }
+
+std::wstring LibraryPath() { return Wide(ORVANE_LIBRARY_PATH); }
 
 class ResourcesTest : public ::testing::Test {
  protected:
@@ -120,8 +120,8 @@ std::wstring VersionString(const std::vector<char>& info, const std::wstring& bl
   return std::wstring(static_cast<const wchar_t*>(value));
 }
 
-TEST(LibraryVersion, IsFileAndProduct09WithProductVersionText09a) {
-  const std::wstring path = LibraryPath();
+// The version resource of a shipped file: file and product 0.9, product version text 0.9a.
+void ExpectVersion(const std::wstring& path, DWORD fileType) {
   DWORD ignored = 0;
   const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
   ASSERT_GT(size, 0u) << "no version resource";
@@ -137,7 +137,7 @@ TEST(LibraryVersion, IsFileAndProduct09WithProductVersionText09a) {
   EXPECT_EQ(fixed->dwFileVersionLS, 0u);
   EXPECT_EQ(fixed->dwProductVersionMS, DWORD(MAKELONG(9, 0)));
   EXPECT_EQ(fixed->dwProductVersionLS, 0u);
-  EXPECT_EQ(fixed->dwFileType, DWORD(VFT_DLL));
+  EXPECT_EQ(fixed->dwFileType, fileType);
 
   // The strings of the first language the resource names.
   WORD* translation = nullptr;
@@ -148,7 +148,33 @@ TEST(LibraryVersion, IsFileAndProduct09WithProductVersionText09a) {
   swprintf(block, 9, L"%04X%04X", translation[0], translation[1]);
   EXPECT_EQ(VersionString(info, block, L"ProductVersion"), L"0.9a");
   EXPECT_FALSE(VersionString(info, block, L"FileDescription").empty());
-  EXPECT_FALSE(VersionString(info, block, L"ProductName").empty());
+  EXPECT_EQ(VersionString(info, block, L"ProductName"), L"Эмулятор ККТ с передачей данных.");
+}
+
+TEST(LibraryVersion, IsFileAndProduct09WithProductVersionText09a) {
+  ExpectVersion(LibraryPath(), VFT_DLL);
+}
+
+TEST(ProgramVersion, IsTheLibrarysForAProgram) { ExpectVersion(Wide(ORVANE_HOST_PATH), VFT_APP); }
+
+// orvane-host.exe's manifest, resource 1, which the loader reads as the program starts.
+TEST(ProgramManifest, RunsAsTheInvokerOnWindows7To11WithLongPaths) {
+  const HMODULE program = LoadLibraryExW(Wide(ORVANE_HOST_PATH).c_str(), nullptr,
+                                         LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(program, nullptr) << "error " << GetLastError();
+  const HRSRC found = FindResourceW(program, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(kManifestType));
+  ASSERT_NE(found, nullptr) << "no manifest resource 1";
+  const std::string manifest(static_cast<const char*>(LockResource(LoadResource(program, found))),
+                             SizeofResource(program, found));
+  FreeLibrary(program);
+  for (const char* part : {"<requestedExecutionLevel level=\"asInvoker\"",
+                           "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",    // Windows 7
+                           "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",    // Windows 8
+                           "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",    // Windows 8.1
+                           "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",    // Windows 10 and 11
+                           "WindowsSettings\">true</longPathAware>"}) {
+    EXPECT_NE(manifest.find(part), std::string::npos) << part << " in\n" << manifest;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,86 @@
+#include "host/logs/log_encoding.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+#include "host/logs/log_records.h"
+#include "host/logs/visible_text.h"
+#include "unicode/utf.h"
+
+namespace orvane::host {
+namespace {
+
+struct ComponentOperation {
+  std::string_view title;  // in UTF-8
+  bool carriesDocument;
+};
+
+// Every header the component writes, by its title.
+constexpr ComponentOperation kComponentOperations[] = {
+    {"Открытие смены", false},
+    {"Закрытие смены", false},
+    {"Выполненна операция выемки(внесения)", false},
+    {"Фискализация чека", true},
+    {"Печать текста", true},
+    {"Фискализация чека коррекции", true},
+};
+
+const ComponentOperation* OperationTitled(std::string_view title) {
+  const auto operation =
+      std::find_if(std::begin(kComponentOperations), std::end(kComponentOperations),
+                   [title](const ComponentOperation& o) { return o.title == title; });
+  return operation == std::end(kComponentOperations) ? nullptr : operation;
+}
+
+constexpr char32_t kReplacement = 0xFFFD;
+constexpr std::string_view kReplacementUtf8 = "\uFFFD";
+
+// UTF-8 as it is, each malformed sequence as U+FFFD: one to three bytes for each byte read.
+char* DecodeUtf8(std::string_view bytes, Decoding decoding, char* out) {
+  for (size_t at = 0; at < bytes.size();) {
+    const size_t start = at;
+    const char32_t code = NextCodePoint(bytes, at);
+    std::string_view sequence = bytes.substr(start, at - start);
+    if (code == kReplacement) sequence = kReplacementUtf8;
+    if (decoding == Decoding::kShown) {
+      out = WriteVisibleText(sequence, out);
+    } else {
+      std::memcpy(out, sequence.data(), sequence.size());
+      out += sequence.size();
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<LogEncoding> ComponentHeaderEncoding(std::string_view line) {
+  if (!IsHeaderLine(line)) return std::nullopt;
+  const std::string_view title = HeaderTitle(line);
+  if (OperationTitled(title) != nullptr) return LogEncoding::kUtf8;
+  std::string decoded;
+  AppendWindows1251(title, Decoding::kText, decoded);
+  if (OperationTitled(decoded) != nullptr) return LogEncoding::kWindows1251;
+  return std::nullopt;
+}
+
+bool CarriesDocument(std::string_view title) {
+  const ComponentOperation* operation = OperationTitled(title);
+  return operation != nullptr && operation->carriesDocument;
+}
+
+char* DecodeLogText(std::string_view bytes, LogEncoding encoding, Decoding decoding, char* out) {
+  if (encoding == LogEncoding::kUtf8) return DecodeUtf8(bytes, decoding, out);
+  return DecodeWindows1251(bytes, decoding, out);
+}
+
+void AppendLogText(std::string_view bytes, LogEncoding encoding, Decoding decoding,
+                   std::string& text) {
+  const size_t start = text.size();
+  text.resize(start + kMostUtf8PerByte * bytes.size() + kDecodingSlack);
+  char* const end = DecodeLogText(bytes, encoding, decoding, text.data() + start);
+  text.resize(static_cast<size_t>(end - text.data()));
+}
+
+}  // namespace orvane::host
