@@ -105,8 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   DocumentCount count;
   std::ostringstream junit, page;
-  JunitReport junitReport(junit, "fuzz.log", JunitOptions{(data[0] & 1) != 0, width});
-  HtmlReport pageReport(page, "fuzz.log", width);
+  JunitReport junitReport(junit, "fuzz.log",
+                          JunitOptions{"fuzz.log", (data[0] & 1) != 0, (data[0] & 2) != 0, width});
+  HtmlReport pageReport(page, PageOptions{"fuzz.log", width, kMostSoundDrawn});
+  Require(!pageReport.Start(), "a page that cannot start");
   Coverage checkedCoverage, ownCoverage;
   pageReport.ShowCoverage(checkedCoverage);
   RecordParser parser(CountingRecords(checkedCoverage,
@@ -132,14 +134,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   junitReport.Finish();
   pageReport.Finish(count);
   CheckReport(junit.str(),
-              {"testsuites", "testsuite", "testcase", "failure", "error", "system-out"},
+              {"testsuites", "testsuite", "properties", "property", "testcase", "failure",
+               "error", "system-out"},
               {"name", "tests", "failures", "errors", "skipped", "time", "classname", "message",
-               "type"},
+               "type", "timestamp", "hostname", "value"},
               "a JUnit report that is not the report's own XML");
   CheckReport(page.str(),
               {"html", "head", "meta", "title", "style", "body", "header", "h1", "p", "table",
                "tr", "th", "td", "a", "section", "h2", "div", "code", "span", "details",
-               "summary", "h3", "small"},
+               "summary", "h3", "small", "ul", "li"},
               {"lang", "charset", "http-equiv", "content", "name", "class", "id", "href",
                "open"},
               "a page that is not the page's own markup");

@@ -14,7 +14,7 @@ packages=(
   wine wine64 wine32:i386
   dbus-daemon dbus-bin libdbus-1-3 libdbus-1-3:i386 valgrind zip unzip file locales python3 xvfb
   gdb time xterm xdotool xfonts-base imagemagick x11-utils strace
-  chromium fonts-dejavu-core
+  chromium fonts-dejavu-core libxml2-utils
 )
 
 as_root=()

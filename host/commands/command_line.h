@@ -20,6 +20,9 @@ enum class OutputKind { kTextLines, kData };
 // gets the bytes, text lines ending as the system's text files do (CR LF on Windows).
 bool WriteStandard(StandardStream stream, const char* bytes, size_t size,
                    OutputKind kind = OutputKind::kTextLines);
+// From here on a write to a pipe whose reader has gone fails, as a full disk does, rather than
+// end the process: a command that writes a report of its own finishes it all the same.
+void KeepRunningWhenOutputCloses();
 // The width of the terminal standard output goes to, in columns; 0 when it goes elsewhere.
 size_t TerminalColumns();
 

@@ -1,3 +1,4 @@
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -29,6 +30,7 @@ bool WriteStandard(StandardStream stream, const char* bytes, size_t size, Output
 bool ConsoleIsOwn() { return false; }
 
 void WaitForKey() {}
+void KeepRunningWhenOutputCloses() { signal(SIGPIPE, SIG_IGN); }
 
 size_t TerminalColumns() {
   winsize size{};

@@ -108,6 +108,9 @@ bool WriteStandard(StandardStream stream, const char* bytes, size_t size, Output
   return WriteToConsole(handle, FromUtf8(text));
 }
 
+// A write to a closed pipe fails here and raises nothing.
+void KeepRunningWhenOutputCloses() {}
+
 // Fails, giving 0, when standard output is not a console.
 size_t TerminalColumns() {
   CONSOLE_SCREEN_BUFFER_INFO console{};

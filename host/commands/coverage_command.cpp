@@ -6,7 +6,6 @@
 #include "host/coverage/coverage.h"
 #include "host/coverage/coverage_report.h"
 #include "host/receipts/receipt_records.h"
-#include "host/reports/document_title.h"
 
 namespace orvane::host {
 namespace {
@@ -83,11 +82,11 @@ int RunCoverage(const std::vector<std::string>& arguments, std::ostream& out,
   if (auto error = CountDocuments(request.path, coverage)) {
     return ReportError({kCoverageTrouble, error->message}, err);
   }
-  const std::string_view name = FileName(request.path);
+  // The log is named by its path as given, as the reports name it.
   if (request.json) {
-    out << CoverageJson(coverage, name, request.requirements) << "\n";
+    out << CoverageJson(coverage, request.path, request.requirements) << "\n";
   } else {
-    PrintCoverage(coverage, name, request.requirements, out);
+    PrintCoverage(coverage, request.path, request.requirements, out);
   }
   if (!out.flush()) return ReportError({kCoverageTrouble, OutputFailed().message}, err);
   for (const Requirement& requirement : request.requirements) {

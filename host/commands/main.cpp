@@ -76,7 +76,7 @@ constexpr Command kCommands[] = {
     {"call", "call one method", kCallUsage, 2, kAny, true, RunCall},
     {"demo", "run a cashier's session", kDemoUsage, 1, 2, true, RunDemo},
     {"log", "print a log's records", kLogUsage, 1, 5, false, RunLog},
-    {"receipts", "draw the receipts as a register prints them", kReceiptsUsage, 1, 5, false,
+    {"receipts", "draw the receipts as a register prints them", kReceiptsUsage, 1, kAny, false,
      RunReceipts},
     {"check", "name what a register would refuse: the step that fails a build", kCheckUsage, 1,
      kAny, false, RunCheck},

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "host/commands/arguments.h"
+#include "host/commands/command_line.h"
 #include "host/commands/command_error.h"
 #include "host/commands/coverage_command.h"
 #include "host/commands/follow_loop.h"
@@ -34,32 +35,43 @@ struct ReceiptsRequest {
   bool follow = false;
   bool json = false;
   bool html = false;
+  bool htmlAll = false;  // draw every sound document too
+  std::string page;      // receipts --html: where the page goes; empty for standard output
   bool strict = false;
+  bool requireDocuments = false;  // check: a log without documents fails
   std::string junit;  // check: where the JUnit report goes, if anywhere
+  std::string suite;  // check: the JUnit suite's name; the log's path by default
   std::vector<Requirement> requirements;  // check: the scenarios the log must reach
   size_t width = kSlipWidth;
 };
 
-// The findings of the documents read so far.
+// The findings of the documents read so far. Each count has one name, which no other count
+// shares: a receipt with an error is a document, an error finding one line about it.
 struct Tally {
   DocumentCount count;
+  size_t withError = 0;  // documents with at least one error finding
   size_t errors = 0;
   size_t warnings = 0;
   bool documentFailed = false;  // a document has an error (or, strict, a warning)
 
   void Add(const CheckedDocument& checked, bool strict) {
     size_t documentErrors = 0;
+    size_t failing = 0;
     for (const Finding& finding : checked.findings) {
       const bool error = RowOf(finding.rule).severity == Severity::kError;
       ++(error ? errors : warnings);
-      documentErrors += error || strict;
+      documentErrors += error;
+      failing += error || strict;
     }
-    documentFailed = documentFailed || documentErrors > 0;
+    withError += documentErrors > 0;
+    documentFailed = documentFailed || failing > 0;
   }
 
   std::string Summary() const {
     return "documents read: " + std::to_string(count.documents) +
-           ", errors: " + std::to_string(errors) + ", warnings: " + std::to_string(warnings) +
+           ", receipts with an error: " + std::to_string(withError) +
+           ", error findings: " + std::to_string(errors) +
+           ", warning findings: " + std::to_string(warnings) +
            ", records without a document: " + std::to_string(count.withoutDocument);
   }
 };
@@ -70,7 +82,16 @@ std::optional<size_t> ParseWidth(const std::string& digits) {
   return width;
 }
 
-// The options of receipts (or, `receipts` false, of check) and one FILE.
+// The value of an option that names something: a word that is no option, lest a forgotten
+// value swallow the option after it (`--junit --strict` naming a report "--strict").
+std::optional<std::string> NameAfter(const std::vector<std::string>& words, size_t& i) {
+  if (i + 1 == words.size() || words[i + 1].empty() || words[i + 1][0] == '-') return std::nullopt;
+  return words[++i];
+}
+
+// The options of receipts (or, `receipts` false, of check) and one FILE. `--html` takes the
+// word after it as the page unless that word is the line's only FILE: `receipts --html FILE`
+// writes the page to standard output, as it always has.
 std::optional<CommandError> ParseRequest(const std::vector<std::string>& words,
                                          const std::string& command, bool receipts,
                                          ReceiptsRequest& request) {
@@ -86,6 +107,9 @@ std::optional<CommandError> ParseRequest(const std::vector<std::string>& words,
       request.json = true;
     } else if (receipts && word == "--html") {
       request.html = true;
+      request.page = NameAfter(words, i).value_or(request.page);
+    } else if (receipts && word == "--html-all") {
+      request.htmlAll = true;
     } else if (receipts && word == "--width") {
       const std::optional<size_t> width =
           i + 1 < words.size() ? ParseWidth(words[++i]) : std::nullopt;
@@ -96,9 +120,16 @@ std::optional<CommandError> ParseRequest(const std::vector<std::string>& words,
       request.width = *width;
     } else if (!receipts && word == "--strict") {
       request.strict = true;
+    } else if (!receipts && word == "--require-documents") {
+      request.requireDocuments = true;
     } else if (!receipts && word == "--junit") {
-      if (i + 1 == words.size() || words[i + 1].empty()) return usage("--junit needs a REPORT file");
-      request.junit = words[++i];
+      const std::optional<std::string> report = NameAfter(words, i);
+      if (!report) return usage("--junit needs a REPORT file, a name that is no option");
+      request.junit = *report;
+    } else if (!receipts && word == "--suite") {
+      const std::optional<std::string> suite = NameAfter(words, i);
+      if (!suite) return usage("--suite needs a NAME, one that is no option");
+      request.suite = *suite;
     } else if (!receipts && word == "--require") {
       if (auto error = TakeRequirement(words, i, request.requirements)) return error;
     } else if (word.size() > 1 && word[0] == '-') {
@@ -110,20 +141,29 @@ std::optional<CommandError> ParseRequest(const std::vector<std::string>& words,
       havePath = true;
     }
   }
+  if (!havePath && !request.page.empty()) {
+    request.path = std::move(request.page);
+    request.page.clear();
+    havePath = true;
+  }
   if (!havePath) return usage("no file given");
   if (request.html && (request.json || request.follow)) {
     return usage("--html makes one page of the whole file, without --json or --follow");
   }
+  if (request.htmlAll && !request.html) return usage("--html-all goes with --html");
   if (request.follow && IsDocumentFile(request.path)) {
     return usage("--follow follows a log, not a document saved on its own");
   }
+  if (!request.suite.empty() && request.junit.empty()) {
+    return usage("--suite names the suite of a --junit report");
+  }
+  if (request.suite.empty()) request.suite = request.path;
   return std::nullopt;
 }
 
 // Reads the file named, a log or a document on its own, handing each document to the sink.
 // A file without a single record of the component's is no log: an error, as for `log`, lest
-// a wrong path pass a build. With `coverage`, each record's operation is counted into it (its
-// documents by the sink).
+// a wrong path pass a build.
 std::optional<ReadError> ReadDocuments(const std::string& path, const DocumentSink& sink,
                                        DocumentCount& count, Coverage* coverage = nullptr) {
   if (IsDocumentFile(path)) return ReadDocumentFile(path, sink, count);
@@ -168,24 +208,49 @@ class ReceiptPrinter {
   std::string text_;
 };
 
-// receipts --html: the page of all the file's documents.
-int ShowPage(const ReceiptsRequest& request, std::ostream& out, std::ostream& err) {
-  HtmlReport page(out, FileName(request.path), request.width);
-  DocumentCount count;
+PageOptions PageOptionsOf(const ReceiptsRequest& request) {
+  return {request.path, request.width, request.htmlAll ? SIZE_MAX : kMostSoundDrawn};
+}
+
+// Reads the file's documents into the page. A log that cannot be read, or not to its end,
+// still makes a page, which says so at its top; the error is the command's.
+std::optional<CommandError> DrawPage(const ReceiptsRequest& request, HtmlReport& page,
+                                     DocumentCount& count) {
   Coverage coverage;
   page.ShowCoverage(coverage);
   const DocumentSink add = [&](const CheckedDocument& checked, size_t record,
                                std::string_view operation) {
     page.Add(checked, record, operation);
     coverage.AddChecked(checked);
-    return static_cast<bool>(out);
+    return true;
   };
-  if (auto error = ReadDocuments(request.path, add, count, &coverage)) {
-    return ReportError(Unreadable(*error), err);
-  }
+  std::optional<ReadError> error = ReadDocuments(request.path, add, count, &coverage);
+  if (error) page.Unread(error->message);
   page.Finish(count);
+  if (error) return Unreadable(*error);
+  return std::nullopt;
+}
+
+// receipts --html: the page of all the file's documents, on standard output.
+int ShowPage(const ReceiptsRequest& request, std::ostream& out, std::ostream& err) {
+  HtmlReport page(out, PageOptionsOf(request));
+  if (auto problem = page.Start()) return ReportError({kExitFailure, *problem}, err);
+  DocumentCount count;
+  const std::optional<CommandError> error = DrawPage(request, page, count);
   if (!out.flush()) return ReportError(OutputFailed(), err);
-  return kExitSuccess;
+  return error ? ReportError(*error, err) : kExitSuccess;
+}
+
+// receipts FILE --html PAGE: the page as a file, put in place whole, which standard output
+// has no part in.
+int WritePage(const ReceiptsRequest& request, std::ostream& err) {
+  HtmlFile file(request.page, PageOptionsOf(request));
+  if (auto refusal = file.Refusal()) return ReportError({kExitUsage, *refusal}, err);
+  if (auto problem = file.Open()) return ReportError({kExitFailure, *problem}, err);
+  DocumentCount count;
+  const std::optional<CommandError> error = DrawPage(request, file.page(), count);
+  if (auto problem = file.Commit()) return ReportError({kExitFailure, *problem}, err);
+  return error ? ReportError(*error, err) : kExitSuccess;
 }
 
 int ShowReceipts(const ReceiptsRequest& request, Tally& tally, std::ostream& out,
@@ -206,6 +271,7 @@ int ShowReceipts(const ReceiptsRequest& request, Tally& tally, std::ostream& out
     LogFollower follower(request.path, options, CheckedRecords(print, tally.count));
     return FollowUntilInterrupted(follower, out, err);
   }
+  if (request.html && !request.page.empty()) return WritePage(request, err);
   if (request.html) return ShowPage(request, out, err);
   if (auto error = ReadDocuments(request.path, print, tally.count)) {
     return ReportError(Unreadable(*error), err);
@@ -213,23 +279,6 @@ int ShowReceipts(const ReceiptsRequest& request, Tally& tally, std::ostream& out
   if (!request.json) out << tally.Summary() << "\n";
   if (!out) return ReportError(OutputFailed(), err);
   return kExitSuccess;
-}
-
-// check --require: a line for each scenario the log did not reach, and the requirements as
-// test cases of their own in the report; whether all were met.
-bool CheckRequirements(const Coverage& coverage, const std::vector<Requirement>& requirements,
-                       std::optional<JunitFile>& report, std::ostream& out) {
-  bool met = true;
-  for (const Requirement& requirement : requirements) {
-    if (RequiredCount(coverage, requirement) > 0) continue;
-    out << UnmetLine(requirement) << "\n";
-    met = false;
-  }
-  if (report) {
-    RequirementSuite suite = RequirementCases(coverage, requirements);
-    report->AppendSuite(std::move(suite.xml), suite.tests, suite.failures);
-  }
-  return met;
 }
 
 }  // namespace
@@ -253,6 +302,27 @@ int RunOpenedFile(const std::string& path, std::ostream& out, std::ostream& err)
   return tally.documentFailed ? kCheckFound : kCheckClean;
 }
 
+// check --require: a line for each scenario the log did not reach (on `out`, while it prints),
+// and the requirements as test cases of their own in the report; whether all were met.
+bool CheckRequirements(const Coverage& coverage, const std::vector<Requirement>& requirements,
+                       std::optional<JunitFile>& report, std::ostream* out) {
+  bool met = true;
+  for (const Requirement& requirement : requirements) {
+    if (RequiredCount(coverage, requirement) > 0) continue;
+    if (out != nullptr) *out << UnmetLine(requirement) << "\n";
+    met = false;
+  }
+  if (report) {
+    RequirementSuite suite = RequirementCases(coverage, requirements);
+    report->report().AppendSuite(std::move(suite.xml), suite.tests, suite.failures);
+  }
+  return met;
+}
+
+// check with --junit: the report does not depend on standard output. Once printing fails,
+// printing stops, the log is still read to its end and the report committed, and the exit
+// code still says what the documents said; a log that cannot be read leaves a report that
+// says so, in place of the last run's.
 int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
   ReceiptsRequest request;
   if (auto error = ParseRequest(arguments, "check", false, request)) {
@@ -264,28 +334,47 @@ int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
   if (!request.requirements.empty()) coverage.emplace();
   std::optional<JunitFile> report;
   if (!request.junit.empty()) {
-    report.emplace(request.junit, request.path, JunitOptions{request.strict, kSlipWidth});
+    report.emplace(request.junit, request.path,
+                   JunitOptions{request.suite, request.strict, request.requireDocuments,
+                                kSlipWidth});
+    if (auto refusal = report->Refusal()) return ReportError({kCheckTrouble, *refusal}, err);
     if (auto problem = report->Open()) return ReportError({kCheckTrouble, *problem}, err);
+    KeepRunningWhenOutputCloses();
   }
+  bool printing = true;
   const DocumentSink print = [&](const CheckedDocument& checked, size_t record,
                                  std::string_view operation) {
     tally.Add(checked, request.strict);
-    PrintFindings(checked, record, out);
-    if (report) report->Add(checked, record, operation);
+    if (printing) {
+      PrintFindings(checked, record, out);
+      printing = static_cast<bool>(out);
+    }
+    if (report) report->report().Add(checked, record, operation);
     if (coverage) coverage->AddChecked(checked);
-    return static_cast<bool>(out);
+    return printing || report.has_value();
   };
-  if (auto error = ReadDocuments(request.path, print, tally.count,
-                                 coverage ? &*coverage : nullptr)) {
-    return ReportError({kCheckTrouble, error->message}, err);
-  }
-  out << tally.Summary() << "\n";
-  const bool unmet = coverage && !CheckRequirements(*coverage, request.requirements, report, out);
-  if (!out.flush()) return ReportError({kCheckTrouble, OutputFailed().message}, err);
+  const std::optional<ReadError> error =
+      ReadDocuments(request.path, print, tally.count, coverage ? &*coverage : nullptr);
+  if (printing && !error) out << tally.Summary() << "\n";
+  const bool unmet = coverage && !error &&
+                     !CheckRequirements(*coverage, request.requirements, report,
+                                        printing ? &out : nullptr);
+  printing = printing && out.flush();
   if (report) {
+    if (error) report->report().AddUnreadLog(error->message);
     if (auto problem = report->Finish()) return ReportError({kCheckTrouble, *problem}, err);
   }
-  return tally.documentFailed || unmet ? kCheckFound : kCheckClean;
+  if (error) return ReportError({kCheckTrouble, error->message}, err);
+  if (!printing) {
+    ReportError({kCheckTrouble, OutputFailed().message}, err);
+    if (!report) return kCheckTrouble;
+  }
+  const bool noDocuments = tally.count.documents == 0;
+  if (noDocuments) err << "orvane-host: no documents in " << request.path << "\n";
+  if (tally.documentFailed || unmet || (noDocuments && request.requireDocuments)) {
+    return kCheckFound;
+  }
+  return kCheckClean;
 }
 
 }  // namespace orvane::host

@@ -104,6 +104,8 @@ struct CheckedDocument {
   bool understood = false;  // well-formed, with the root its kind has
   Totals totals;
   std::vector<Finding> findings;
+  // Of the document's text, to know the document again from run to run; 0 for none read.
+  uint64_t fingerprint = 0;
 };
 
 // Reads and checks a document. `expected` is the kind the log's record gives it; for a file

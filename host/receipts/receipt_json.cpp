@@ -9,8 +9,9 @@ namespace orvane::host {
 namespace {
 
 // The escape JSON has for a character that must not stand as it is: quote, backslash and
-// the C0 controls, and also DEL, C1 and the line and paragraph separators, so that no line
-// of JSON acts on a terminal or breaks a reader that splits lines.
+// the C0 controls, and also DEL, C1, the line and paragraph separators and the bidirectional
+// controls, so that no line of JSON acts on a terminal, breaks a reader that splits lines or
+// reads backwards.
 std::string_view ShortEscape(char c) {
   switch (c) {
     case '"': return "\\\"";
@@ -30,11 +31,19 @@ void AppendUnicodeEscape(std::string& out, unsigned code) {
   for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(code >> shift) & 0xF];
 }
 
+// U+2028, U+2029 and the bidirectional controls U+200E, U+200F, U+202A..U+202E and
+// U+2066..U+2069 (E2 80 xx and E2 81 xx in UTF-8), escaped by their code.
+bool EscapedAmongE2(unsigned second, unsigned third) {
+  if (second == 0x81) return third >= 0xA6 && third <= 0xA9;
+  return second == 0x80 && (third == 0x8E || third == 0x8F || (third >= 0xA8 && third <= 0xAE));
+}
+
 // UTF-8 text as a JSON string's content.
 void AppendEscaped(std::string& out, std::string_view text) {
   for (size_t at = 0; at < text.size(); ++at) {
     const auto byte = static_cast<unsigned char>(text[at]);
     const auto next = at + 1 < text.size() ? static_cast<unsigned char>(text[at + 1]) : 0;
+    const auto third = at + 2 < text.size() ? static_cast<unsigned char>(text[at + 2]) : 0;
     if (const std::string_view escape = ShortEscape(text[at]); !escape.empty()) {
       out += escape;
     } else if (byte < 0x20 || byte == 0x7F) {
@@ -42,9 +51,11 @@ void AppendEscaped(std::string& out, std::string_view text) {
     } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {  // C1
       AppendUnicodeEscape(out, next);
       ++at;
-    } else if (byte == 0xE2 && next == 0x80 && at + 2 < text.size() &&
-               (text[at + 2] == '\xA8' || text[at + 2] == '\xA9')) {  // U+2028, U+2029
-      AppendUnicodeEscape(out, 0x2000 + static_cast<unsigned char>(text[at + 2]) - 0x80);
+    } else if (byte == 0xD8 && next == 0x9C) {  // U+061C, the Arabic letter mark
+      AppendUnicodeEscape(out, 0x61C);
+      ++at;
+    } else if (byte == 0xE2 && EscapedAmongE2(next, third)) {
+      AppendUnicodeEscape(out, 0x2000 + ((next & 0x3F) << 6) + (third & 0x3F));
       at += 2;
     } else {
       out += text[at];

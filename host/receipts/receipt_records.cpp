@@ -26,6 +26,12 @@ bool EndsWithIgnoringCase(const std::string& text, std::string_view end) {
          });
 }
 
+CheckedDocument CheckedText(std::string_view text, std::optional<DocumentKind> expected) {
+  CheckedDocument checked = CheckDocument(text, expected);
+  checked.fingerprint = TextFingerprint(text);
+  return checked;
+}
+
 // A record whose document cannot be checked, as a document with that one finding.
 CheckedDocument Unchecked(DocumentKind kind, Rule rule, std::string text) {
   CheckedDocument checked;
@@ -82,6 +88,13 @@ const TracedOperation* TracedOperationOf(std::string_view header) {
   return operation == std::end(kTracedOperations) ? nullptr : operation;
 }
 
+// FNV-1a of 64 bits: short, quick, and the same on every build.
+uint64_t TextFingerprint(std::string_view text) {
+  uint64_t hash = 0xCBF29CE484222325;
+  for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3;
+  return hash;
+}
+
 std::optional<DocumentKind> DocumentKindOf(const LogRecord& record) {
   const TracedOperation* operation = OperationOf(record.header);
   if (operation == nullptr) return std::nullopt;
@@ -114,7 +127,7 @@ RecordSink CheckedRecords(DocumentSink sink, DocumentCount& count) {
       return sink(TooLargeToCheck(record, *operation->kind), number, operation->method);
     }
     if (record.unended) return sink(Unended(*operation->kind), number, operation->method);
-    return sink(CheckDocument(DocumentText(record, text), *operation->kind), number,
+    return sink(CheckedText(DocumentText(record, text), *operation->kind), number,
                 operation->method);
   };
 }
@@ -131,7 +144,7 @@ std::optional<ReadError> ReadDocumentFile(const std::string& path, const Documen
   }
   ++count.documents;
   // Bytes that are not UTF-8 read as U+FFFD, as the log's reader makes them.
-  sink(CheckDocument(ToUtf8(FromUtf8(text)), std::nullopt), 1, {});
+  sink(CheckedText(ToUtf8(FromUtf8(text)), std::nullopt), 1, {});
   return std::nullopt;
 }
 

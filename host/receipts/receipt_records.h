@@ -44,6 +44,10 @@ inline constexpr TracedOperation kTracedOperations[] = {
 // The traced operation of a record's header, or null for a title the component never writes.
 const TracedOperation* TracedOperationOf(std::string_view header);
 
+// A fingerprint of 64 bits of a text, the same on every build and from run to run, by which
+// a document is known again (CheckedDocument::fingerprint).
+uint64_t TextFingerprint(std::string_view text);
+
 // The kind of document the record's operation carries, or none for an operation that
 // carries none.
 std::optional<DocumentKind> DocumentKindOf(const LogRecord& record);

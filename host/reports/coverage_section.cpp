@@ -17,7 +17,7 @@ border-radius:4px}
 .coverage>summary{margin:0 0 .6em;cursor:pointer}
 .coverage h2{display:inline;font-size:1.1em;font-weight:bold}
 .coverage .dims{display:grid;grid-template-columns:repeat(auto-fill,minmax(30em,1fr));
-gap:0 2.5em;align-items:start}
+gap:0 2.5em;align-items:start;list-style:none;margin:0;padding:0}
 .coverage .dim{margin:0 0 1em}
 .coverage h3{font-size:.95em;margin:0 0 .2em}
 .coverage h3 small{font-weight:normal;color:#666}
@@ -36,7 +36,7 @@ std::string_view RowClass(const CoverageValue& value, uint64_t count) {
 
 void WriteDimension(std::ostream& out, const Dimension& dimension,
                     const std::vector<uint64_t>& counts) {
-  out << "<div class=\"dim\"><h3>" << MarkupText(dimension.name) << " <small>"
+  out << "<li class=\"dim\"><h3>" << MarkupText(dimension.name) << " <small>"
       << MarkupText(dimension.counted) << "</small></h3>\n<table>\n";
   for (size_t index = 0; index < dimension.values.size(); ++index) {
     const CoverageValue& value = dimension.values[index];
@@ -45,7 +45,7 @@ void WriteDimension(std::ostream& out, const Dimension& dimension,
         << MarkupText(value.spelling) << "</td><td>" << MarkupText(value.label)
         << "</td><td class=\"n\">" << counts[index] << "</td></tr>\n";
   }
-  out << "</table></div>\n";
+  out << "</table></li>\n";
 }
 
 size_t Scenarios() {
@@ -69,11 +69,11 @@ void WriteCoverageSection(std::ostream& out, const Coverage& coverage) {
   // The red rows below are the gaps; the line that names them all is there to copy.
   out << "<details class=\"never\"><summary>never reached: " << never
       << " values, red below</summary><p>" << MarkupText(NeverReachedLine(coverage))
-      << "</p></details>\n<div class=\"dims\">\n";
+      << "</p></details>\n<ul class=\"dims\">\n";
   for (size_t index = 0; index < dimensions.size(); ++index) {
     WriteDimension(out, dimensions[index], coverage.counts()[index]);
   }
-  out << "</div>\n</details>\n";
+  out << "</ul>\n</details>\n";
 }
 
 }  // namespace orvane::host

@@ -23,20 +23,20 @@ bool HasFinding(const CheckedDocument& checked, Rule rule) {
 
 }  // namespace
 
-std::string DocumentTitle(const CheckedDocument& checked, size_t record) {
-  const std::string number = "record " + std::to_string(record);
-  if (HasFinding(checked, Rule::kLinesWithoutDocument)) return number + ", lines without a document";
-  std::string title = number + ", " + std::string(KindName(checked.kind));
+std::string DocumentDescription(const CheckedDocument& checked, std::string_view mark) {
+  if (HasFinding(checked, Rule::kLinesWithoutDocument)) return "lines without a document";
+  std::string title(KindName(checked.kind));
+  if (!mark.empty()) title.append(" ").append(mark);
   if (Unread(checked)) return title + ", not read";
+  if (HasFinding(checked, Rule::kRecordUnended)) return title + ", not yet whole";
   if (!checked.understood) return title + ", wrong root";
   if (checked.kind == DocumentKind::kText) return title;
   const std::optional<int64_t>& total = checked.totals.total;
   return title + ", total " + (total ? FormatMoney(*total) : std::string("unknown"));
 }
 
-std::string_view FileName(std::string_view path) {
-  const size_t slash = path.find_last_of("/\\");
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+std::string DocumentTitle(const CheckedDocument& checked, size_t record) {
+  return "record " + std::to_string(record) + ", " + DocumentDescription(checked, "");
 }
 
 bool Unread(const CheckedDocument& checked) {

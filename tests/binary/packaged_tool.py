@@ -42,10 +42,10 @@ CASES = [
      r"^record 1: -+Открытие смены-+\nrecord 2: -+Фискализация чека-+\n(  \| .*\n)+records: 2\n$"),
     (["receipts", "Хорошая смена.log"], 0,
      r"КАССОВЫЙ ЧЕК\n.*\n  \| КАССИР Иванова А. А\.\n(.*\n)*  \| СДАЧА +=5\.00\n"),
-    (["check", "Хорошая смена.log"], 0, r"^documents read: 1, errors: 0, warnings: 0,"),
+    (["check", "Хорошая смена.log"], 0, r"^documents read: 1, receipts with an error: 0, error findings: 0, warning findings: 0,"),
     (["check", "Чеки смены.log"], 1,
      r"^record 2, Payments: 40\.00 in all is short of the total 45\.00 \(by 5\.00\)\n"
-     r"documents read: 1, errors: 1,"),
+     r"documents read: 1, receipts with an error: 1, error findings: 1,"),
     (["check", "Нет такого.log"], 2, r"^$"),
 ]
 
@@ -73,7 +73,7 @@ def unpack(archive, folder):
 # What a step of the README prints when it works, by its command; each step exits with 0.
 # A text file on Windows has CR LF line ends, which type needs.
 STEP_OUTPUT = [
-    (r"\bcheck ", r"^documents read: 1, errors: 0, warnings: 0,"),
+    (r"\bcheck ", r"^documents read: 1, receipts with an error: 0, error findings: 0,"),
     (r"\breceipts \S+$", r"  \| +КАССОВЫЙ ЧЕК\r?\n(.*\n)*documents read: 1,"),
     (r"^chcp 65001$", r"65001"),
     (r"^type ", r"  \| +КАССОВЫЙ ЧЕК\r\n"),

@@ -229,7 +229,8 @@ MARKS_FOUND = (
     " before it, not 4: the marking system knows no such goods [warning]\n"
     "record 2, position 1, VendorData.VendorINN: 7707083894: the check digit is 3 for the nine"
     " digits before it, not 4; one of the digits is wrong [warning]\n"
-    "documents read: 2, errors: 0, warnings: 3, records without a document: 0\n")
+    "documents read: 2, receipts with an error: 0, error findings: 0, warning findings: 3,"
+    " records without a document: 0\n")
 CORRECTION = "Фискализация чека коррекции"
 BREAD = 'Name="Хлеб ржаной" Quantity="1" PriceWithDiscount="45" AmountWithDiscount="45"'
 # Faults a register refuses, each in a log of its own: check exits 1 naming the attribute.
@@ -268,9 +269,9 @@ PASSED = [
      r"^record 1, position 1, VATAmount: -4.09 is negative.*\[warning\]\n"),
     ("100.00 among 7 at 14.29", package('Cash="100"').replace(
         BREAD, 'Name="Йогурт" Quantity="7" PriceWithDiscount="14.29" AmountWithDiscount="100"'),
-     r"^documents read: 1, errors: 0, warnings: 0"),
+     r"^documents read: 1, receipts with an error: 0, error findings: 0, warning findings: 0"),
     ("&#000000065; in a name", package('Cash="45"').replace(
-        'Name="Хлеб ржаной"', 'Name="&#000000065;"'), r"^documents read: 1, errors: 0, warnings: 0"),
+        'Name="Хлеб ржаной"', 'Name="&#000000065;"'), r"^documents read: 1, receipts with an error: 0, error findings: 0, warning findings: 0"),
 ]
 JSON_KEYS = ["record", "operation", "kind", "receipt", "correction", "lines", "barcodes",
              "totals", "findings"]
@@ -711,13 +712,13 @@ CASES = {
          "component's documents are far smaller, so look for what wrote this much into the log "
          "(a file appended to it, or a document run on past its end)\n"
          "record 3, Payments: 40.00 in all is short of the total 45.00 (by 5.00)\n"
-         "documents read: 3, errors: 2, warnings: 0, records without a document: 0\n", [], {},
+         "documents read: 3, receipts with an error: 2, error findings: 2, warning findings: 0, records without a document: 0\n", [], {},
          {"limit": 160}),
         # Each of its records is a text that is no XML: one finding a record, in flat memory.
         ("check streams it too", ["check", "{dir}/large.log"], 1, "", [], {},
          {"limit": MEMORY_LIMIT_MIB, "stdout": os.devnull}),
         ("coverage counts it in flat memory", ["coverage", "{dir}/large.log"], 0,
-         [rf"^coverage of large.log: {LARGE_LOG_RECORDS} records\n",
+         [rf"^coverage of .*large.log: {LARGE_LOG_RECORDS} records\n",
           rf"\n  unread +.* {LARGE_LOG_RECORDS}\n",  # its texts are no XML
           rf"\n  PrintTextDocument +Печать текста +{LARGE_LOG_RECORDS}\n"], [], {},
          {"limit": MEMORY_LIMIT_MIB}),
@@ -728,11 +729,11 @@ CASES = {
         # The XML reader keeps the open elements' names, not every piece it has read.
         ("check of a document of 19 MB nested millions deep, in a few times its size",
          ["check", "{dir}/nested.log"], 0,
-         "documents read: 1, errors: 0, warnings: 0, records without a document: 0\n", "", {},
+         "documents read: 1, receipts with an error: 0, error findings: 0, warning findings: 0, records without a document: 0\n", "", {},
          {"limit": NESTED_MEMORY_LIMIT_MIB}),
         ("receipts of it", ["receipts", "{dir}/nested.log"], 0,
          [r"^record 1: PrintTextDocument\n  \| Спасибо!\n",
-          r"\ndocuments read: 1, errors: 0, warnings: 0, records without a document: 0\n$"], "",
+          r"\ndocuments read: 1, receipts with an error: 0, error findings: 0, warning findings: 0, records without a document: 0\n$"], "",
          {}, {"limit": NESTED_MEMORY_LIMIT_MIB}),
         ("log --xml of it, laid out straight to the output",
          ["log", "--xml", "{dir}/nested.log"], 0, "", "", {},
@@ -741,13 +742,13 @@ CASES = {
     "receipts": [
         ("check names exactly the two faults and exits 1", ["check", "{dir}/receipts.log"], 1,
          RECEIPTS_FOUND
-         + "documents read: 4, errors: 2, warnings: 0, records without a document: 2\n",
+         + "documents read: 4, receipts with an error: 2, error findings: 2, warning findings: 0, records without a document: 2\n",
          []),
     ] + [
         (f"check of {name}: the log read as the component wrote it, said once",
          ["check", "{dir}/" + name], 1,
          RECEIPTS_FOUND
-         + "documents read: 4, errors: 2, warnings: 0, records without a document: 2\n",
+         + "documents read: 4, receipts with an error: 2, error findings: 2, warning findings: 0, records without a document: 2\n",
          [r"^orvane-host: \S.*" + re.escape(name) + " " + note])
         for name, note in SAVED_ANEW_NOTES.items()
     ] + [
@@ -764,18 +765,18 @@ CASES = {
         ("check of a log that ends inside a record: a warning, not a fault",
          ["check", "{dir}/unended.log"], 0,
          UNENDED_FOUND
-         + "documents read: 2, errors: 0, warnings: 1, records without a document: 0\n",
+         + "documents read: 2, receipts with an error: 0, error findings: 0, warning findings: 1, records without a document: 0\n",
          ""),
         ("log of it says so above the record", ["log", "--xml", "{dir}/unended.log"], 0,
          [r"\nrecord 2: -+Фискализация чека-+\n  ! the log ends inside this record: it is"
           r" incomplete, and may still be being written\n  \| <\?xml version="], ""),
         ("check of sound receipts exits 0", ["check", "{dir}/sound.log"], 0,
-         "documents read: 3, errors: 0, warnings: 0, records without a document: 0\n", []),
+         "documents read: 3, receipts with an error: 0, error findings: 0, warning findings: 0, records without a document: 0\n", []),
         ("a warning alone passes", ["check", "{dir}/warned.log"], 0,
          [r"^record 1, CashierName: 65 characters; a register prints at most 64 \[warning\]\n"
-          r"documents read: 1, errors: 0, warnings: 1,"], []),
+          r"documents read: 1, receipts with an error: 0, error findings: 0, warning findings: 1,"], []),
         ("--strict counts warnings as errors", ["check", "--strict", "{dir}/warned.log"], 1,
-         [r"\[warning\]\ndocuments read: 1, errors: 0, warnings: 1,"], []),
+         [r"\[warning\]\ndocuments read: 1, receipts with an error: 0, error findings: 0, warning findings: 1,"], []),
         ("check of a marked agent's sale: what the tax service and the marking system flag"
          " later, as warnings", ["check", "{dir}/marks.log"], 0, MARKS_FOUND, []),
         ("--json names each rule for scripts", ["receipts", "--json", "{dir}/marks.log"], 0,
@@ -792,7 +793,7 @@ CASES = {
          [r"^record 1: the root is <Receipt>; a register expects <CheckPackage>\n"
           r"record 2: not XML \(</Receipt> closes <Item> at line 1, column 28\)\n"
           r"record 3: not XML \(no root element at line 1, column 1\)\n"
-          r"documents read: 3, errors: 3, warnings: 0, records without a document: 1\n$"], []),
+          r"documents read: 3, receipts with an error: 3, error findings: 3, warning findings: 0, records without a document: 1\n$"], []),
         ("a line like a header in a text value: its lines are a finding, never counted silently",
          ["check", "{dir}/split.log"], 1,
          "record 2: not XML (the document ends inside a value at line 6, column 25)\n"
@@ -800,18 +801,18 @@ CASES = {
          "document: most likely the rest of record 2's document, split where a text value holds"
          " a line like a header; keep such lines (15 hyphens, a title, 17 hyphens) out of the "
          "document's values [warning]\n"
-         "documents read: 1, errors: 1, warnings: 1, records without a document: 3\n", []),
+         "documents read: 1, receipts with an error: 1, error findings: 1, warning findings: 1, records without a document: 3\n", []),
     ] + [
         (f"check exits 1 on {what}", ["check", f"{{dir}}/refused-{n}.log"], 1,
-         [r"^record 1" + names + r"[^\n]*\ndocuments read: 1, errors: [1-9]"], [])
+         [r"^record 1" + names + r"[^\n]*\ndocuments read: 1, receipts with an error: 1, error findings: [1-9]"], [])
         for n, (what, _, _, names) in enumerate(REFUSED)
     ] + [
         (f"check exits 0 on {what}", ["check", f"{{dir}}/passed-{n}.log"], 0,
-         [shown, r"(^|\n)documents read: 1, errors: 0, warnings: [01],"], [])
+         [shown, r"(^|\n)documents read: 1, receipts with an error: 0, error findings: 0, warning findings: [01],"], [])
         for n, (what, _, shown) in enumerate(PASSED)
     ] + [
         ("a document saved on its own", ["check", "{dir}/receipt.xml"], 0,
-         "documents read: 1, errors: 0, warnings: 0, records without a document: 0\n", []),
+         "documents read: 1, receipts with an error: 0, error findings: 0, warning findings: 0, records without a document: 0\n", []),
         ("receipts shows each slip and its findings", ["receipts", "{dir}/receipts.log"], 0,
          [r"^record 2: CheckFiscalization\n  \|  +КАССОВЫЙ ЧЕК\n  \|  +ПРИХОД\n"
           r"  \| КАССИР Иванова А. А.\n  \| СНО {49}ОСН\n  \| -{55}\n  \| Хлеб ржаной\n"
@@ -822,7 +823,7 @@ CASES = {
           r"  \| НАЛИЧНЫМИ {37}=1 234,50\n  \| СУММА НДС 10% {37}=4.09\n"
           + re.escape(RECEIPTS_FOUND.split("\n")[0]) + "\n",
           r"record 5: PrintTextDocument\n  \| Спасибо!\n"
-          r"documents read: 4, errors: 2, warnings: 0, records without a document: 2\n$"], []),
+          r"documents read: 4, receipts with an error: 2, error findings: 2, warning findings: 0, records without a document: 2\n$"], []),
         ("receipts at a width", ["receipts", "--width", "32", "{dir}/receipt.xml"], 0,
          [r"^record 1: a document on its own\n  \|  {10}КАССОВЫЙ ЧЕК\n",
           r"\n  \| ИТОГ {22}=45.00\n  \| НАЛИЧНЫМИ {16}=100.00\n  \| СДАЧА {21}=55.00\n"], []),
@@ -850,16 +851,18 @@ CASES = {
           r"\n  \| ИТОГ {44}=224.80\n  \| НАЛИЧНЫМИ {39}=200.00\n  \| БЕЗНАЛИЧНЫМИ {37}=50.00\n"
           r"  \| СДАЧА {44}=25.20\n",
           r"\nrecord 3: PrintTextDocument\n  \| Спасибо за покупку!\n  \| Ждём вас снова.\n",
-          r"\ndocuments read: 2, errors: 0, warnings: 0, records without a document: 3\n$"], []),
+          r"\ndocuments read: 2, receipts with an error: 0, error findings: 0, warning findings: 0, records without a document: 3\n$"], []),
         ("check of the demo's log", ["check", "{dir}/receipts-demo/demo.log"], 0,
-         [r"^documents read: 2, errors: 0, warnings: 0"], []),
+         [r"^documents read: 2, receipts with an error: 0, error findings: 0, warning findings: 0"], []),
         ("check of a file that cannot be read exits 2", ["check", "{dir}/missing.log"], 2, "",
          [r"^orvane-host: cannot read .*missing.log: .+\n$"]),
         ("check of a folder exits 2", ["check", "{dir}"], 2, "", [r"it is a folder\n$"]),
         ("check of a file that is no log exits 2", ["check", "{dir}/not-a-log.txt"], 2, "",
          [r"not-a-log.txt holds no log records\n$"]),
-        ("check of an empty log: no receipt, no error", ["check", "{dir}/empty.log"], 0,
-         "documents read: 0, errors: 0, warnings: 0, records without a document: 0\n", []),
+        ("check of an empty log: no receipt, no error, and a word that none was read",
+         ["check", "{dir}/empty.log"], 0,
+         "documents read: 0, receipts with an error: 0, error findings: 0, warning findings: 0, "
+         "records without a document: 0\n", [r"^orvane-host: no documents in .*empty.log\n$"]),
         ("check with an unknown option exits 2", ["check", "--fast", "{dir}/sound.log"], 2, "",
          [r"^orvane-host: unknown option --fast for check"]),
         ("check without a file exits 2", ["check", "--strict"], 2, "",
@@ -875,7 +878,7 @@ CASES = {
         ("the demo's session", ["demo", "{lib}", "{dir}/coverage-demo"], 0, [], []),
         ("the demo's log counted value by value",
          ["coverage", "{dir}/coverage-demo/demo.log"], 0,
-         [r"^coverage of demo.log: 5 records\n",
+         [r"^coverage of .*[/\\]coverage-demo[/\\]demo.log: 5 records\n",
           r"\nDocument \(documents\)\n  receipt +КАССОВЫЙ ЧЕК +1\n"
           r"  correction +КАССОВЫЙ ЧЕК КОРРЕКЦИИ +0\n  text +a text document +1\n",
           r"\n  PrintCheckDepositExcavation +Выполненна операция выемки\(внесения\) +1\n",
@@ -903,8 +906,8 @@ CASES = {
          coverage_json, []),
         ("check --require fails the check alike", ["check", "--require", "OperationType=2",
                                                    "{dir}/coverage-demo/demo.log"], 1,
-         "documents read: 2, errors: 0, warnings: 0, records without a document: 3\n"
-         "required OperationType=2 ВОЗВРАТ ПРИХОДА: not reached (0 receipts)\n", []),
+         [r"^documents read: 2, .*\nrequired OperationType=2 ВОЗВРАТ ПРИХОДА: not reached "
+          r"\(0 receipts\)\n$"], []),
         ("an unknown NAME lists the known ones",
          ["coverage", "--require", "Operation-Type=2", "{dir}/coverage-demo/demo.log"], 2, "",
          [r"^orvane-host: --require: no dimension Operation-Type; the known ones: Document, "
@@ -1046,7 +1049,7 @@ CASES = {
         ("a log and a report past 260 characters, by a Windows path",
          ["check", "{zdir}\\" + DEEP.replace("/", "\\") + "\\kkt.log", "--junit",
           "{zdir}\\" + DEEP.replace("/", "\\") + "\\.\\report.xml"], 1,
-         [r"\ndocuments read: 4, errors: 2,"], [r"^$"]),
+         [r"\ndocuments read: 4, receipts with an error: 2,"], [r"^$"]),
     ] * WINDOWS + [
         ("file that is not a library", ["call", "{dir}/not-a-library.dll", "GetVersion"], 1, [],
          [r"^orvane-host: cannot load .*not-a-library.dll: .*(ELF|too short|error 193: \S)"]),
@@ -1062,9 +1065,9 @@ CASES = {
             (["call", "{lib}", "GetVersion", "--help"], "call"),
             (["demo", "-h"], r"demo LIBRARY \[FOLDER\]\n"),
             (["receipts", "--help"],
-             r"receipts \[--follow\] \[--width N\] \[--json \| --html\] FILE\n"),
+             r"receipts \[--follow\] \[--width N\] \[--json \| --html \[PAGE\] \[--html-all\]\]\n"),
             (["check", "--help"],
-             r"check \[--strict\] \[--junit REPORT\] \[--require NAME=VALUE\]\.\.\. FILE\n"),
+             r"check \[--strict\] \[--require-documents\] \[--junit REPORT \[--suite NAME\]\]\n"),
             (["log", "--help"], r"log \[--xml\] \[--last N \| --follow \[--from-end\]\] FILE\n"),
         ]
     ] + [
@@ -1090,10 +1093,11 @@ CASES = {
         ("a file alone: its receipts, check's summary and exit status", ["{dir}/receipts.log"], 1,
          [r"^record 2: CheckFiscalization\n  \| +КАССОВЫЙ ЧЕК\n",
           r"\nrecord 4, Payments: 40.00 in all is short of the total 45.00 \(by 5.00\)\n",
-          r"\ndocuments read: 4, errors: 2, warnings: 0, records without a document: 2\n$"],
+          r"\ndocuments read: 4, receipts with an error: 2, error findings: 2, warning findings: 0,"
+          r" records without a document: 2\n$"],
          [r"^$"]),
         ("a sound file alone exits 0", ["{dir}/sound.log"], 0,
-         [r"\ndocuments read: 3, errors: 0,"], [r"^$"]),
+         [r"\ndocuments read: 3, receipts with an error: 0,"], [r"^$"]),
         ("a file alone that holds no log exits 2", ["{dir}/not-a-log.txt"], 2, "",
          [r"not-a-log.txt holds no log records\n$"]),
         ("a word that is neither a command nor a file", ["{dir}/missing.log"], 2, "",

@@ -157,7 +157,7 @@ constexpr wchar_t kKeyQuestion[] = L"Press any key to close this window.";
 const AloneRun kAloneRuns[] = {
     {false, {L"exit status, in short: 0 all is well", L"orvane-host: no command given"}, 2,
      false},
-    {true, {L"КАССОВЫЙ ЧЕК", L"КАССИР Иванова А. А.", L"documents read: 1, errors: 0"}, 0, true},
+    {true, {L"КАССОВЫЙ ЧЕК", L"КАССИР Иванова А. А.", L"documents read: 1, receipts with an error: 0"}, 0, true},
 };
 constexpr DWORD kStartTime = 3000;
 

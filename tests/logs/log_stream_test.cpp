@@ -33,6 +33,12 @@ TEST(VisibleTextTest, ControlsShowAsTheConsoleEchoShowsThem) {
       {"\x7f", "\u2421"},
       {"\xc2\x80 \xc2\x9b \xc2\xa0", "\uFFFD \uFFFD \u00A0"},  // C1 go; no-break space stays
       {"\u0441\u0442", "\u0441\u0442"},
+      // The bidirectional controls go, lest they turn the tool's words around; characters
+      // that share their first bytes stay.
+      {"\u202E40 \u202A\u202B\u202C\u202D", "\uFFFD40 \uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"a\u200Eb\u200Fc\u2066d\u2067\u2068\u2069\u061Ce",
+       "a\uFFFDb\uFFFDc\uFFFDd\uFFFD\uFFFD\uFFFD\uFFFDe"},
+      {"\u2014 \u2116 \u2029 \u2070 \u200D \u0610", "\u2014 \u2116 \u2029 \u2070 \u200D \u0610"},
   };
   for (const auto& text : cases) EXPECT_EQ(VisibleText(text.text), text.shown) << text.text;
 }
@@ -45,7 +51,8 @@ TEST(VisibleTextTest, AControlAnywhereInALongRunIsShown) {
     std::string text;
     std::string shown;
   } odd[] = {{"\x1b", "\u241B"}, {"\x7f", "\u2421"}, {"\xc2\x80", "\uFFFD"}, {"\r", "\u240D"},
-             {"\t", "\t"},       {"\xc2\xa0", "\xc2\xa0"}, {"\x1f", "\u241F"}, {" ", " "}};
+             {"\t", "\t"},       {"\xc2\xa0", "\xc2\xa0"}, {"\x1f", "\u241F"}, {" ", " "},
+             {"\u202E", "\uFFFD"}, {"\u061C", "\uFFFD"}, {"\u2014", "\u2014"}};
   for (const auto& character : odd) {
     for (size_t at = 0; at <= run.size(); ++at) {
       if ((static_cast<unsigned char>(run[at]) & 0xC0) == 0x80) continue;  // inside a letter

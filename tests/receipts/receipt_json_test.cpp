@@ -18,11 +18,13 @@ using testing::Package;
 TEST(ReceiptJson, ATextDocumentKeepsItsCharactersEscapedAsJsonDoes) {
   const std::string text =
       "<Document><Positions><TextString Text=\"a&#10;b&#9;&#13;&#x9B;2J&#x7F;&#x85;\u2028\\ "
-      "&quot;Ёж&quot;\"/><Barcode Type=\"QR\" ValueBase64=\"MTIz\"/></Positions></Document>";
+      "&quot;Ёж&quot;&#x202E;40&#x2066;&#x61C;\u2014\"/>"
+      "<Barcode Type=\"QR\" ValueBase64=\"MTIz\"/></Positions></Document>";
   EXPECT_EQ(DocumentJson(CheckDocument(text, DocumentKind::kText), 3, "PrintTextDocument"),
             "{\"record\":3,\"operation\":\"PrintTextDocument\",\"kind\":\"text\","
             "\"receipt\":null,\"correction\":null,"
-            "\"lines\":[\"a\\nb\\t\\r\\u009b2J\\u007f\\u0085\\u2028\\\\ \\\"Ёж\\\"\"],"
+            "\"lines\":[\"a\\nb\\t\\r\\u009b2J\\u007f\\u0085\\u2028\\\\ \\\"Ёж\\\""
+            "\\u202e40\\u2066\\u061c\u2014\"],"
             "\"barcodes\":[{\"type\":\"QR\",\"valueBase64\":\"MTIz\"}],\"totals\":null,"
             "\"findings\":[]}");
 }

@@ -8,7 +8,6 @@ usage: reports_test.py GROUP HOST ARTIFACTS [EMULATOR ...]
 GROUP is junit, html, large or browser; ARTIFACTS the folder that keeps the browser's
 screenshot and the reports it was shown.
 """
-import glob
 import html.parser
 import os
 import re
@@ -16,6 +15,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import xml.etree.ElementTree as ElementTree
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cli"))
@@ -23,14 +23,16 @@ from cli_test import (CRLF, HOSTILE_LOG, MEMORY_LIMIT_MIB, RECEIPTS_LOG, SALE,  
                       TEXT, header, memory_limit, package, receipt_log)
 
 # What a document may carry to break a report: markup, a quote that ends an attribute, the
-# end of a CDATA section, and the controls a document's XML may hold (DEL, C1), which a
-# report shows as the other views do. A log's name may hold the C0 controls too.
+# end of a CDATA section, and the controls a document's XML may hold (DEL, C1, and the
+# bidirectional ones, which would turn the tool's own words around), which a report shows as
+# the other views do. A log's name may hold the C0 controls too.
 SCRIPT = "<script>alert(1)</script>"
 ATTRIBUTE = '" onmouseover="alert(2)'
 HOSTILE_NAMES = package('Cash="40"').replace(
     "Хлеб ржаной", "&lt;script&gt;alert(1)&lt;/script&gt;").replace(
     "Иванова А. А.", "&quot; onmouseover=&quot;alert(2)")
-CONTROLS = package('Cash="40"').replace("Хлеб ржаной", "]]&gt; &#x7f; &#x85; end")
+CONTROLS = package('Cash="40"').replace("Хлеб ржаной", "]]&gt; &#x7f; &#x85; &#x202e;end")
+OVERRIDDEN = package('Cash="&#x202E;40"')
 
 # The small log of the report's picture: a sound receipt, a faulty one (a locale's "1 234,50"
 # in Cash), a receipt whose names are hostile and underpaid, a text, a record that is no XML,
@@ -55,7 +57,10 @@ MANY = receipt_log(*[(SALE, UNPAID.replace(POSITION, POSITION * 2))] * 103)
 SPLIT = receipt_log((SALE, package('Cash="45"', ' CashierName="Иванова\n'
                                     + "-" * 15 + "Открытие смены" + "-" * 17 + '\nА. А."')))
 WARNED = receipt_log((SALE, package('Cash="45"', ' CashierName="' + "Я" * 65 + '"')))
-HOSTILE = HOSTILE_LOG + receipt_log((SALE, HOSTILE_NAMES), (SALE, CONTROLS))
+HOSTILE = HOSTILE_LOG + receipt_log((SALE, HOSTILE_NAMES), (SALE, CONTROLS), (SALE, OVERRIDDEN))
+# How the override's finding reads in every view.
+OVERRIDDEN_FINDING = 'Cash: "\ufffd40" is not a number'
+
 
 FIXTURES = {
     "small.log": SMALL_LOG,
@@ -72,16 +77,24 @@ HOSTILE_NAMES_OF_LOGS = ["a&amp;b'c.log", '<b>&amp;"\x1b[2J\n.log']
 
 # What the tool writes, and nothing else: an element or attribute beyond these came from a
 # document.
-JUNIT_ELEMENTS = {"testsuites", "testsuite", "testcase", "failure", "error", "system-out"}
+JUNIT_ELEMENTS = {"testsuites", "testsuite", "properties", "property", "testcase", "failure",
+                  "error", "system-out"}
 JUNIT_ATTRIBUTES = {"name", "tests", "failures", "errors", "skipped", "time", "classname",
-                    "message", "type"}
+                    "message", "type", "timestamp", "hostname", "value"}
 HTML_ELEMENTS = {"html", "head", "meta", "title", "style", "body", "header", "h1", "p", "table",
-                 "tr", "th", "td", "a", "section", "h2", "div", "code", "span",
-                 "details", "summary", "h3", "small"}  # the coverage's too
+                 "tr", "th", "td", "a", "section", "h2", "div", "code", "span", "details",
+                 "summary", "h3", "small", "ul", "li"}  # the last four the coverage's
 HTML_ATTRIBUTES = {"lang", "charset", "http-equiv", "content", "name", "class", "id", "href",
                    "open"}
-# Control pictures (U+2400..U+2421) and U+FFFD stand for controls.
-CONTROL = re.compile(r"[\x00-\x08\x0b\x0c\x0e-\x1f\x7f-\x9f]")
+# Control pictures (U+2400..U+2421) and U+FFFD stand for controls, the bidirectional ones too.
+CONTROL = re.compile(r"[\x00-\x08\x0b\x0c\x0e-\x1f\x7f-\x9f\u200e\u200f\u202a-\u202e"
+                     r"\u2066-\u2069\u061c]")
+# The Ant format's schema, written from its public description: what CI servers that validate
+# reports accept.
+SCHEMA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "junit.xsd")
+# A test case's name: its kind, a fingerprint of its document, then what the document is.
+CASE_NAME = re.compile(r"(receipt|correction receipt|text document) [0-9a-f]{8}"
+                       r"(, total \S+|, not read|, wrong root)?( #\d+)?")
 
 
 class Failures:
@@ -108,12 +121,29 @@ def run(command, folder, words, code, limit=None, stdout=subprocess.PIPE):
     return out, err
 
 
+def valid(report):
+    """Fails unless the report is valid against the format's schema."""
+    done = subprocess.run(["xmllint", "--noout", "--schema", SCHEMA, report],
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if done.returncode != 0:
+        raise AssertionError(f"{report} is not valid JUnit: "
+                             f"{done.stderr.decode('utf-8', 'replace')[-2000:]}")
+
+
 def junit(command, folder, log, code, *options):
-    """The report of `check LOG --junit` as an element tree, with check's output."""
+    """The report of `check LOG --junit` as an element tree, checked against the format's
+    schema, with check's output."""
     report = os.path.join(folder, log + ".xml")
     out, _ = run(command, folder, ["check", *options, "--junit", report, log], code)
+    valid(report)
     tree = ElementTree.parse(report)
     return tree.getroot(), out
+
+
+def record_of(case):
+    """The record a test case names in its output's first line."""
+    out = case.find("system-out")
+    return out.text.split("\n")[0] if out is not None else None
 
 
 def only_known(root, elements, attributes, failures, what):
@@ -139,20 +169,33 @@ def group_junit(command, folder, failures):
     suite = root.find("testsuite")
     failures.check(root.tag == "testsuites" and len(root.findall("testsuite")) == 1,
                    "not one testsuite in testsuites")
-    failures.check(suite.get("name") == "sound-and-faulty.log", "the suite is not the log's name")
+    failures.check(suite.get("name") == "sound-and-faulty.log", "the suite is not the log's path")
     failures.check(counts(suite) == {"tests": "2", "failures": "1", "errors": "0", "skipped": "0"},
                    f"sound and faulty counts {counts(suite)}")
-    failures.check(counts(root) == counts(suite), "testsuites counts differ from the suite's")
-    failures.check(cases_of(suite) == [
-        ("CheckFiscalization", "record 1, receipt, total 45.00", []),
-        ("CheckFiscalization", "record 2, receipt, total 45.00", ["failure", "system-out"])],
-        f"sound and faulty cases {cases_of(suite)}")
+    failures.check({key: root.get(key) for key in ("tests", "failures", "errors")} ==
+                   {key: suite.get(key) for key in ("tests", "failures", "errors")},
+                   "testsuites counts differ from the suite's")
+    cases = cases_of(suite)
+    failures.check([(case[0], case[2]) for case in cases] == [
+        ("CheckFiscalization", ["system-out"]),
+        ("CheckFiscalization", ["failure", "system-out"])] and
+        all(CASE_NAME.fullmatch(case[1]) and case[1].endswith(", total 45.00") for case in cases)
+        and cases[0][1] != cases[1][1], f"sound and faulty cases {cases}")
+    failures.check([record_of(case) for case in suite.findall("testcase")] ==
+                   ["record 1", "record 2"], "the records are not in the cases' output")
     failure = suite.find("testcase/failure")
     failures.check(failure.get("message") == 'record 2, Cash: "1 234,50" is not a number; '
                    "write 1234.50 (digits and a dot)" and failure.get("type") == "number-form",
                    f"the failure {failure.attrib}")
-    failures.check("=1 234,50" in suite.find("testcase/system-out").text,
+    failures.check("=1 234,50" in suite.findall("testcase")[1].find("system-out").text,
                    "the faulty receipt's slip is not in its system-out")
+    # The run's metadata: when, where, how long, by which version.
+    properties = {p.get("name"): p.get("value") for p in suite.findall("properties/property")}
+    failures.check(re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d", suite.get("timestamp") or "")
+                   and suite.get("hostname") and re.fullmatch(r"\d+\.\d{3}", suite.get("time"))
+                   and properties.get("version", "").startswith("orvane-host ")
+                   and properties.get("log") == "sound-and-faulty.log",
+                   f"the suite's metadata {suite.attrib} {properties}")
 
     # Records without a document are no test cases; a record that is no XML is an error,
     # one of another root a failure; each failure's text holds all its findings.
@@ -163,10 +206,10 @@ def group_junit(command, folder, failures):
     failures.check(counts(suite) == {"tests": "5", "failures": "2", "errors": "1", "skipped": "0"},
                    f"small log counts {counts(suite)}")
     failures.check([case[2] for case in cases_of(suite)] == [
-        [], ["failure", "system-out"], ["failure", "system-out"], [], ["error"]],
-        f"small log cases {cases_of(suite)}")
+        ["system-out"], ["failure", "system-out"], ["failure", "system-out"], ["system-out"],
+        ["error", "system-out"]], f"small log cases {cases_of(suite)}")
     error = suite.findall("testcase")[4]
-    failures.check(error.get("name") == "record 6, receipt, not read" and
+    failures.check(re.fullmatch(r"receipt [0-9a-f]{8}, not read", error.get("name")) and
                    error.find("error").get("message").startswith("record 6: not XML ("),
                    f"the record that is no XML: {error.attrib}")
 
@@ -180,7 +223,7 @@ def group_junit(command, folder, failures):
     root, _ = junit(command, folder, "split.log", 1)
     suite = root.find("testsuite")
     failures.check([(case[0], case[1], case[2]) for case in cases_of(suite)][1:] == [
-        ("Открытие смены", "record 2, lines without a document", ["system-out"])] and
+        ("Открытие смены", "lines without a document", ["system-out"])] and
         "lines-without-document" not in ElementTree.tostring(suite, encoding="unicode") and
         "[warning]" in suite.findall("testcase")[1].find("system-out").text,
         f"split receipt cases {cases_of(suite)}")
@@ -192,37 +235,155 @@ def group_junit(command, folder, failures):
                    "[warning]" in case.find("system-out").text, "the warning is not beside it")
     root, _ = junit(command, folder, "warned.log", 1, "--strict")
     failures.check(counts(root.find("testsuite"))["failures"] == "1", "--strict: no failure")
-
-    # The report replaces the one before whole, and leaves no partial file; a log that cannot
-    # be read leaves the report before as it was.
-    report = os.path.join(folder, "kept.xml")
-    with open(report, "w") as file:
-        file.write("the report of the run before")
-    run(command, folder, ["check", "--junit", report, "missing.log"], 2)
-    with open(report) as file:
-        failures.check(file.read() == "the report of the run before",
-                       "a failed run touched the report before")
-    run(command, folder, ["check", "sound-and-faulty.log", "--junit", report], 1)
-    failures.check(ElementTree.parse(report).getroot().tag == "testsuites", "not replaced")
-    failures.check(glob.glob(os.path.join(folder, "*.part")) == [], "a partial file is left")
+    failures.check(partial_files(folder) == [], "a partial file is left")
     run(command, folder, ["check", "--junit", "отчёт о чеках.xml", "small.log"], 1)
     failures.check(ElementTree.parse(os.path.join(folder, "отчёт о чеках.xml")).getroot().tag
                    == "testsuites", "no report under a Cyrillic name")
 
-    # A report that cannot be written fails the check (exit 2), before anything is read.
-    _, err = run(command, folder, ["check", "--junit", "{dir}/missing/r.xml", "small.log"], 2)
-    failures.check("cannot write the report" in err, f"unwritable report: {err!r}")
-    _, err = run(command, folder, ["check", "--junit", folder, "small.log"], 2)
-    failures.check("it is a folder" in err, f"a folder as the report: {err!r}")
-    with open(os.path.join(folder, "small.log"), "rb") as file:
-        log = file.read()
-    for report in ("small.log", "./small.log"):
-        _, err = run(command, folder, ["check", "--junit", report, "small.log"], 2)
-        failures.check("it is the file the report is made of" in err, f"the log as the report: {err!r}")
-    with open(os.path.join(folder, "small.log"), "rb") as file:
-        failures.check(file.read() == log, "the log was replaced by its report")
+
+def names_of(report):
+    return [(case.get("classname"), case.get("name"))
+            for case in ElementTree.parse(report).getroot().iter("testcase")]
+
+
+def group_junit_names(command, folder, failures):
+    """Names that stay from run to run, a suite named as asked, and a log without documents."""
+    # One receipt more at the start renames no other case; identical receipts get names
+    # that differ by a counter.
+    sound, faulty = (SALE, package('Cash="45"')), (SALE, package('Cash="1 234,50"'))
+    other = (SALE, package('Cash="46"'))
+    for name, content in (("before.log", receipt_log(sound, faulty, sound, faulty)),
+                          ("after.log", receipt_log(other, sound, faulty, sound, faulty))):
+        with open(os.path.join(folder, name), "wb") as file:
+            file.write(content)
+    names = {}
+    for log in ("before.log", "after.log"):
+        junit(command, folder, log, 1)
+        names[log] = names_of(os.path.join(folder, log + ".xml"))
+    before, after = names["before.log"], names["after.log"]
+    failures.check(len(set(before)) == 4 and after[1:] == before
+                   and before[2][1] == before[0][1] + " #2", f"names {before} then {after}")
+
+    # A shard names its suite; by default the suite is the log's path as given.
+    root, _ = junit(command, folder, "sound-and-faulty.log", 1, "--suite", "shard 2 of 4")
+    failures.check(root.find("testsuite").get("name") == "shard 2 of 4", "--suite is not the name")
+    report = os.path.join(folder, "shard.xml")
+    run(command, folder, ["check", "./sound-and-faulty.log", "--junit", report], 1)
+    failures.check(ElementTree.parse(report).getroot().find("testsuite").get("name") ==
+                   "./sound-and-faulty.log", "the suite is not the log's path as given")
+    _, err = run(command, folder, ["check", "small.log", "--suite"], 2)
+    failures.check("--suite needs a NAME" in err, f"--suite alone: {err!r}")
+
+    # A log without documents is a suite of no test; --require-documents fails it.
+    shift = receipt_log(("Открытие смены", None))
+    for name, content in (("empty.log", b""), ("shift.log", shift)):
+        with open(os.path.join(folder, name), "wb") as file:
+            file.write(content)
+        root, _ = junit(command, folder, name, 0)
+        _, err = run(command, folder, ["check", name], 0)
+        failures.check(counts(root.find("testsuite"))["tests"] == "0" and "no documents" in err,
+                       f"{name}: {counts(root.find('testsuite'))} {err!r}")
+        root, _ = junit(command, folder, name, 1, "--require-documents")
+        failures.check(counts(root.find("testsuite")) ==
+                       {"tests": "1", "failures": "1", "errors": "0", "skipped": "0"},
+                       f"{name} --require-documents: {counts(root.find('testsuite'))}")
+
+
+def partial_files(folder):
+    """The partial files the tool made and left: REPORT.<16 hexadecimal digits>.part."""
+    return [name for name in os.listdir(folder) if re.search(r"\.[0-9a-f]{16}\.part$", name)]
+
+
+def same_files(folder, names):
+    contents = {}
+    for name in names:
+        with open(os.path.join(folder, name), "rb") as file:
+            contents[name] = file.read()
+    return contents
+
+
+def group_junit_files(command, folder, failures):
+    """The report never destroys a file, is never stale, and is whole or absent."""
+    logs = ["small.log", "receipts.log", "sound-and-faulty.log"]
+    kept = same_files(folder, logs)
+    # A log named like a partial file, and a link under such a name, stay as they were.
+    shutil.copy(os.path.join(folder, "small.log"), os.path.join(folder, "r.xml.part"))
+    run(command, folder, ["check", "r.xml.part", "--junit", "r.xml"], 1)
+    valid(os.path.join(folder, "r.xml"))
+    failures.check(same_files(folder, ["r.xml.part"])["r.xml.part"] == kept["small.log"],
+                   "the log named like the partial file changed")
+    if len(command) == 1:
+        os.symlink("small.log", os.path.join(folder, "s.xml.part"))
+        run(command, folder, ["check", "receipts.log", "--junit", "s.xml"], 1)
+    # Swapped FILE and --junit: the log is left as it is, exit 2 and a question.
+    run(command, folder, ["check", "receipts.log", "--junit", "swapped.xml"], 1)
+    _, err = run(command, folder, ["check", "swapped.xml", "--junit", "receipts.log"], 2)
+    failures.check("swapped" in err, f"the swapped line's message {err!r}")
+    # A report name that is an option is refused, and no file of that name is made.
+    _, err = run(command, folder, ["check", "--junit", "--strict", "warned.log"], 2)
+    failures.check("--junit needs a REPORT file" in err and
+                   not os.path.exists(os.path.join(folder, "--strict")),
+                   f"--junit --strict: {err!r}")
     _, err = run(command, folder, ["check", "small.log", "--junit"], 2)
     failures.check("--junit needs a REPORT file" in err, f"--junit alone: {err!r}")
+    # The log itself, a folder, a missing folder: exit 2 before anything is read.
+    for report, why in (("small.log", "it is the file the report is made of"),
+                        ("./small.log", "it is the file the report is made of"),
+                        (folder, "it is a folder"),
+                        ("{dir}/missing/r.xml", "cannot write the report")):
+        _, err = run(command, folder, ["check", "--junit", report, "small.log"], 2)
+        failures.check(why in err, f"{report} as the report: {err!r}")
+    if len(command) == 1:  # pipes and devices as Linux has them
+        os.mkfifo(os.path.join(folder, "fifo"))
+        for report in ("fifo", "/dev/null"):
+            _, err = run(command, folder, ["check", "--junit", report, "small.log"], 2)
+            failures.check("not a plain file" in err, f"{report} as the report: {err!r}")
+    failures.check(same_files(folder, logs) == kept, "a log was changed")
+
+    # A run whose log cannot be read replaces the report before with one error case.
+    report = os.path.join(folder, "kept.xml")
+    run(command, folder, ["check", "small.log", "--junit", report], 1)
+    run(command, folder, ["check", "--junit", report, "missing.log"], 2)
+    valid(report)
+    suite = ElementTree.parse(report).getroot().find("testsuite")
+    error = suite.find("testcase/error")
+    failures.check(counts(suite) == {"tests": "1", "failures": "0", "errors": "1", "skipped": "0"}
+                   and error is not None and "missing.log" in error.get("message"),
+                   f"the report of a missing log {counts(suite)}")
+
+    # Two runs on one report leave the report of one of them, whole.
+    with open(os.path.join(folder, "big.log"), "wb") as file:
+        file.write(MANY * 20)
+    for _ in range(5):
+        report = os.path.join(folder, "both.xml")
+        runs = [subprocess.Popen(command + ["check", log, "--junit", report], cwd=folder,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                for log in ("big.log", "small.log")]
+        said = [one.communicate(timeout=120)[1].decode("utf-8", "replace") for one in runs]
+        codes = [one.returncode for one in runs]
+        valid(report)
+        tests = ElementTree.parse(report).getroot().get("tests")
+        failures.check(codes == [1, 1] and tests in ("2060", "5"),
+                       f"two runs: {codes}, {tests}, {said}")
+    failures.check(partial_files(folder) == [], "a partial file is left")
+
+    # Standard output closed early, or full: printing stops, the report is whole. (Under
+    # Wine a closed pipe ends Wine's own process, which a Windows program cannot prevent;
+    # Windows itself fails the write.)
+    if len(command) == 1:
+        report = os.path.join(folder, "closed.xml")
+        early = subprocess.Popen(command + ["check", "big.log", "--junit", report], cwd=folder,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        early.stdout.readline()
+        early.stdout.close()
+        code = early.wait(timeout=120)
+        valid(report)
+        failures.check(code == 1 and ElementTree.parse(report).getroot().get("tests") == "2060",
+                       f"output closed early: exit {code}")
+        with open("/dev/full", "wb") as full:
+            run(command, folder, ["check", "big.log", "--junit", report], 1, stdout=full)
+        valid(report)
+    failures.check(partial_files(folder) == [], "a partial file is left")
 
 
 def group_junit_requirements(command, folder, failures):
@@ -236,7 +397,7 @@ def group_junit_requirements(command, folder, failures):
     required = suites[-1]
     failures.check(counts(required) == {"tests": "2", "failures": "1", "errors": "0",
                                         "skipped": "0"}, f"requirements count {counts(required)}")
-    failures.check(counts(root) == {"tests": "4", "failures": "2", "errors": "0", "skipped": "0"},
+    failures.check(counts(root) == {"tests": "4", "failures": "2", "errors": "0", "skipped": None},
                    f"the totals {counts(root)}")
     failures.check(cases_of(required) == [
         ("coverage", "Payments=Cash НАЛИЧНЫМИ", ["system-out"]),
@@ -271,11 +432,12 @@ def group_junit_hostile(command, folder, failures):
     text = "".join(root.itertext()) + "".join(
         value for element in root.iter() for value in element.attrib.values())
     failures.check(SCRIPT in text and ATTRIBUTE in text, "the hostile names are not text")
-    failures.check("]]> ␡ \ufffd end" in text, "the controls are not shown as the views show them")
+    failures.check("]]> ␡ \ufffd \ufffdend" in text and OVERRIDDEN_FINDING in text,
+                   "the controls are not shown as the views show them")
     failures.check(not CONTROL.search(text), "a control character in the report")
     suite = root.find("testsuite")
     # The hostile log's lines under its forged header are a case of their own (a warning).
-    failures.check(counts(suite) == {"tests": "4", "failures": "3", "errors": "0", "skipped": "0"},
+    failures.check(counts(suite) == {"tests": "5", "failures": "4", "errors": "0", "skipped": "0"},
                    f"hostile counts {counts(suite)}")
 
 
@@ -327,6 +489,10 @@ def check_page(text, failures, what):
     policy = page.elements[3][1].get("content", "")
     failures.check("default-src 'none'" in policy and "script-src" not in policy,
                    f"{what}: the policy allows more than styles: {policy}")
+    metas = {attributes.get("name"): attributes.get("content") for tag, attributes, _
+             in page.elements if tag == "meta"}
+    failures.check(metas.get("viewport") == "width=device-width, initial-scale=1",
+                   f"{what}: the page is not laid out for a phone's width")
     for tag, attributes, _ in page.elements:
         failures.check(tag in HTML_ELEMENTS, f"{what}: an element <{tag}>")
         for name, value in attributes.items():
@@ -336,14 +502,41 @@ def check_page(text, failures, what):
     return page
 
 
+def slips_of(page):
+    """Each section's slip lines, by its anchor."""
+    slips, current = {}, None
+    for tag, attributes, text in page.elements:
+        if tag == "section":
+            current = slips.setdefault(attributes["id"], [])
+        elif tag == "div" and current is not None:
+            current.append(attributes.get("class", "").split())
+        elif tag == "code" and current and isinstance(current[-1], list):
+            classes = current.pop()
+            if "top" not in classes and "end" not in classes:
+                current.append(text)
+    return slips
+
+
+def printed_slips(out):
+    """The slip lines `receipts` prints, by record anchor."""
+    slips = {}
+    for number, body in re.findall(r"^record (\d+): [^\n]*\n((?:  \|[^\n]*\n)*)", out, re.M):
+        slips[f"record-{number}"] = [line[4:] for line in body.split("\n") if line]
+    return slips
+
+
+def banner(page):
+    return [text for tag, attributes, text in page.elements if tag == "p" and
+            "banner" in attributes.get("class", "").split()]
+
+
 def group_html(command, folder, failures):
     out, _ = run(command, folder, ["receipts", "--html", "small.log"], 0)
     page = check_page(out, failures, "small.log")
     plain, _ = run(command, folder, ["receipts", "small.log"], 0)
-    slip = [line[4:] for line in plain.split("\n") if line.startswith("  | ")]
+    failures.check(slips_of(page) == printed_slips(plain),
+                   "the page's slips are not receipts' slips")
     lines = lines_of(page)
-    shown = [text for classes, text, _ in lines if "top" not in classes and "end" not in classes]
-    failures.check(shown == slip, "the page's slips are not receipts' slips")
     marked = [(text, beside) for classes, text, beside in lines if "error" in classes
               and "top" not in classes]
     failures.check(marked == [
@@ -352,26 +545,38 @@ def group_html(command, folder, failures):
         ("ИТОГ" + " " * 45 + "=45.00", [("error", "record 4, Payments: 40.00 in all is short "
                                                    "of the total 45.00 (by 5.00)")])],
         f"the marked lines {marked}")
+    # The documents with findings come first, then the sound ones, folded.
     tops = [(classes, beside) for classes, _, beside in lines if "top" in classes]
     failures.check([("error" in classes) for classes, _ in tops] ==
-                   [False, True, True, False, True], "the strips' tops are not marked so")
-    failures.check(tops[4][1] and tops[4][1][0][1].startswith("record 6: not XML"),
+                   [True, True, True, False, False], "the strips' tops are not marked so")
+    failures.check(tops[2][1] and tops[2][1][0][1].startswith("record 6: not XML"),
                    "the finding of the record that is no XML is not at its top")
     ids = [attributes["id"] for tag, attributes, _ in page.elements if tag == "section"]
-    failures.check(ids == ["record-2", "record-3", "record-4", "record-5", "record-6"],
+    failures.check(ids == ["record-3", "record-4", "record-6", "record-2", "record-5"],
                    f"anchors {ids}")
-    failures.check("documents: 5 · with an error: 3 · errors: 3 · warnings: 0 · records "
-                   "without a document: 2" in out, "the summary's counts")
+    fold = out.index("<details>")
+    failures.check(out.index('id="record-6"') < fold < out.index('id="record-2"') <
+                   out.index("</details>"), "the sound documents are not folded")
+    failures.check(banner(page) == ["FAIL · 5 documents, 3 receipts with an error, 0 with "
+                                    "warnings only"], f"the banner {banner(page)}")
+    failures.check("findings: 3 errors, 0 warnings · records without a document: 2" in out and
+                   "2 sound documents</summary>" in out and
+                   re.search(r"orvane-host \S+ · made \d{4}-\d\d-\d\dT[\d:]{8} · the log: 1,\d{3} "
+                             r"bytes", out), "the summary's counts and metadata")
     links = [(attributes["href"], text) for tag, attributes, text in page.elements if tag == "a"
              and text.strip().isdigit()]
     failures.check(links == [("#record-6", "6"), ("#record-3", "3"), ("#record-4", "4")],
                    f"the rule table's links {links}")
+    failures.check("<td>the payments cover the total <code>paid-in-full</code></td>" in out,
+                   "the rule is not named in words beside its slug")
 
     out, _ = run(command, folder, ["receipts", "--html", "--width", "32", "warned.log"], 0)
     warned = [line for line in lines_of(check_page(out, failures, "warned")) if "warning"
               in line[0]]
     failures.check([line[1] for line in warned] == ["", "КАССИР"],
                    f"the warned lines at width 32 {warned}")
+    failures.check(banner(Page(out)) == ["PASS · 1 document, 0 receipts with an error, 1 with "
+                                         "warnings only"], f"the warned banner {banner(Page(out))}")
 
     out, _ = run(command, folder, ["receipts", "--html", "placed.log"], 0)
     placed = [(classes[1:], text.split()[0], [finding.split(":")[0] for _, finding in beside])
@@ -382,8 +587,9 @@ def group_html(command, folder, failures):
         (["warning"], "НДС", ["record 1, position 1, VATRate"])], f"findings placed {placed}")
 
     out, _ = run(command, folder, ["receipts", "--html", "many.log"], 0)
-    rows = re.findall(r'<tr class="error"><td>position-complete</td><td>error</td><td>(\d+)</td>'
-                      r'<td>((?:<a href="#record-\d+">\d+</a> )*)(and \d+ more)?</td>', out)
+    rows = re.findall(r'<tr class="error"><td>[^<]*<code>position-complete</code></td><td>error'
+                      r'</td><td>(\d+)</td><td>((?:<a href="#record-\d+">\d+</a> )*)(and \d+ more)?'
+                      r'</td>', out)
     failures.check(len(rows) == 1 and rows[0][0] == "206" and rows[0][1].count("<a ") == 100
                    and rows[0][2] == "and 3 more", f"the rule's row on many receipts {rows}")
 
@@ -398,7 +604,55 @@ def group_html(command, folder, failures):
     for words in (["--html", "--json"], ["--html", "--follow"]):
         _, err = run(command, folder, ["receipts", *words, "small.log"], 2)
         failures.check("--html makes one page" in err, f"{words}: {err!r}")
-    run(command, folder, ["receipts", "--html", "missing.log"], 1)
+    # The page of a log that cannot be read says so at its top.
+    out, _ = run(command, folder, ["receipts", "--html", "missing.log"], 1)
+    failures.check(banner(check_page(out, failures, "missing"))[:1] ==
+                   ["LOG NOT READ · 0 documents, 0 receipts with an error, 0 with warnings only"],
+                   f"the page of a missing log {banner(Page(out))}")
+
+
+def group_html_files(command, folder, failures):
+    """receipts FILE --html PAGE: written as the JUnit report is, and a large log's page kept
+    light."""
+    page = os.path.join(folder, "page.html")
+    run(command, folder, ["receipts", "small.log", "--html", page], 0)
+    out, _ = run(command, folder, ["receipts", "--html", "small.log"], 0)
+    with open(page, encoding="utf-8") as file:
+        written = file.read()
+    made = re.compile(r" · made [^ ]+")
+    failures.check(made.sub("", written) == made.sub("", out),
+                   "the page's file is not the page receipts prints")
+    with open(os.path.join(folder, "small.log"), "rb") as file:
+        log = file.read()
+    _, err = run(command, folder, ["receipts", "page.html", "--html", "small.log"], 2)
+    failures.check("swapped" in err, f"a swapped page: {err!r}")
+    _, err = run(command, folder, ["receipts", "small.log", "--html", "small.log"], 2)
+    failures.check("it is the file the report is made of" in err, f"the log as its page: {err!r}")
+    with open(os.path.join(folder, "small.log"), "rb") as file:
+        failures.check(file.read() == log, "the log was replaced by its page")
+    # A log that cannot be read replaces the page before with one that says so.
+    run(command, folder, ["receipts", "missing.log", "--html", page], 1)
+    with open(page, encoding="utf-8") as file:
+        failures.check(banner(Page(file.read()))[:1] == [
+            "LOG NOT READ · 0 documents, 0 receipts with an error, 0 with warnings only"],
+            "a failed run left the page before")
+    failures.check(partial_files(folder) == [], "a partial file is left")
+
+    # Every document with a finding is drawn, and at most a thousand sound ones unless all
+    # are asked for.
+    sound, faulty = (SALE, package('Cash="45"')), (SALE, package('Cash="1 234,50"'))
+    with open(os.path.join(folder, "sound.log"), "wb") as file:
+        file.write(receipt_log(*[sound] * 1000, faulty, *[sound] * 3, faulty))
+    out, _ = run(command, folder, ["receipts", "sound.log", "--html"], 0)
+    sections = re.findall(r'<section id="record-(\d+)"', out)
+    failures.check(sections[:2] == ["1001", "1005"] and len(sections) == 1002 and
+                   "1,003 sound documents: the first 1,000 drawn, 3 left out" in out,
+                   f"the sound documents drawn: {len(sections)}, {sections[:3]}")
+    out, _ = run(command, folder, ["receipts", "sound.log", "--html", "--html-all"], 0)
+    failures.check(len(re.findall(r'<section id="record-', out)) == 1005 and "left out" not in out,
+                   "--html-all left documents out")
+    _, err = run(command, folder, ["receipts", "sound.log", "--html-all"], 2)
+    failures.check("--html-all goes with --html" in err, f"--html-all alone: {err!r}")
 
 
 def group_html_hostile(command, folder, failures):
@@ -413,6 +667,10 @@ def group_html_hostile(command, folder, failures):
     codes = [text for _, text, _ in lines_of(Page(out))]
     failures.check(SCRIPT in codes and "КАССИР " + ATTRIBUTE in codes,
                    "the hostile names are not slip text")
+    findings = [finding for _, _, beside in lines_of(Page(out)) for _, finding in beside]
+    failures.check(any(OVERRIDDEN_FINDING in finding for finding in findings) and
+                   any(code.endswith("=\ufffd40") for code in codes),
+                   "the override is not shown as a symbol in the page")
 
 
 def group_large(command, folder, failures):
@@ -427,6 +685,7 @@ def group_large(command, folder, failures):
     report = os.path.join(folder, "large.xml")
     run(command, folder, ["check", "--junit", report, "large.log"], 1, MEMORY_LIMIT_MIB,
         subprocess.DEVNULL)
+    valid(report)
     suite = None
     for _, element in ElementTree.iterparse(report):
         if element.tag == "testcase":
@@ -448,7 +707,8 @@ def group_large(command, folder, failures):
     suite = root.find("testsuite")
     error = suite.find("testcase/error")
     failures.check(counts(suite) == {"tests": "3", "failures": "1", "errors": "1", "skipped": "0"}
-                   and [case[1] for case in cases_of(suite)][1] == "record 2, receipt, not read"
+                   and [case[1] for case in cases_of(suite)][1] == "receipt, not read"
+                   and record_of(suite.findall("testcase")[1]) == "record 2"
                    and error is not None and error.get("type") == "record-held"
                    and error.get("message").startswith("record 2: too large to hold"),
                    f"the record too large {cases_of(suite)}")
@@ -456,10 +716,11 @@ def group_large(command, folder, failures):
     with open(os.path.join(folder, "large.html"), "wb") as page:
         run(command, folder, ["receipts", "--html", "large.log"], 0, MEMORY_LIMIT_MIB, page)
     with open(os.path.join(folder, "large.html"), "rb") as page:
-        page.seek(-8000, os.SEEK_END)
-        end = page.read().decode("utf-8", "replace")
-    failures.check(f"documents: {records} · with an error: {records // 2}" in end and
-                   end.endswith("</html>\n"), f"the large page ends {end[-300:]!r}")
+        text = page.read().decode("utf-8", "replace")
+    end = text[-8000:]
+    failures.check(f"FAIL · {records:,} documents, {records // 2:,} receipts with an error" in end
+                   and end.endswith("</html>\n") and f"{records // 2:,} sound documents: the "
+                   f"first 1,000 drawn" in text, f"the large page ends {end[-300:]!r}")
 
 
 def chromium(*arguments):
@@ -486,10 +747,13 @@ def group_browser(command, folder, failures, artifacts):
     junit(command, folder, "small.log", 1)
     shutil.copy(os.path.join(folder, "small.log.xml"), os.path.join(artifacts, "receipts.xml"))
     url = "file://" + os.path.abspath(page)
-    shot = os.path.join(artifacts, "receipts-report.png")
-    chromium("--window-size=1200,1250", f"--screenshot={shot}", url)
-    failures.check(os.path.getsize(shot) > 10000, "no screenshot")
-    print(f"screenshot of the report: {shot}")
+    # At a desktop's width and at a phone's, where each finding goes under its line.
+    for name, size in (("receipts-report.png", "1200,1250"),
+                       ("receipts-report-phone.png", "390,1500")):
+        shot = os.path.join(artifacts, name)
+        chromium(f"--window-size={size}", f"--screenshot={shot}", url)
+        failures.check(os.path.getsize(shot) > 10000, f"no screenshot {name}")
+        print(f"screenshot of the report: {shot}")
 
     # The page as the browser built it: the slips' text, the faulty line marked, and no
     # element or attribute made of a document's text.
@@ -508,19 +772,53 @@ def group_browser(command, folder, failures, artifacts):
                    [code for classes, code in codes if "error" in classes],
                    "the faulty line is not marked in the built page")
 
-    # Printed, each of the 5 receipts takes a page of its own, and the summary one more.
+    # Printed, each of the 3 receipts with findings takes a page of its own, and the summary
+    # one more; the sound ones stay folded.
     printed = os.path.join(artifacts, "receipts-report.pdf")
     chromium("--no-pdf-header-footer", f"--print-to-pdf={printed}", url)
     with open(printed, "rb") as file:
         pages = len(re.findall(rb"/Type\s*/Page[^s]", file.read()))
-    failures.check(pages == 6, f"printed on {pages} pages, not 6")
+    failures.check(pages == 4, f"printed on {pages} pages, not 4")
+
+
+def seconds_to_open(page):
+    """The time headless Chromium takes to start, open the page and draw its top."""
+    shot = page + ".png"
+    start = time.monotonic()
+    chromium("--window-size=1200,1250", f"--screenshot={shot}", "file://" + page)
+    seconds = time.monotonic() - start
+    if os.path.getsize(shot) < 1000:
+        raise AssertionError(f"no screenshot of {page}")
+    return seconds
+
+
+def group_browser_large(command, folder, failures):
+    """The page of 100,000 receipts, one in ten faulty, opens at once: it draws every faulty
+    one and the first thousand sound ones."""
+    block = receipt_log(*([(SALE, package('Cash="50"'))] * 9 + [(SALE, package('Cash="40"'))]))
+    with open(os.path.join(folder, "receipts.log"), "wb") as file:
+        file.write(block * 10_000)
+    page = os.path.join(folder, "receipts.html")
+    run(command, folder, ["receipts", "receipts.log", "--html", page], 0)
+    empty = os.path.join(folder, "empty.html")
+    with open(empty, "w") as file:
+        file.write("<!DOCTYPE html><title>empty</title>")
+    started = seconds_to_open(empty)  # the browser's own start
+    opened = seconds_to_open(page)
+    print(f"the page of 100,000 receipts ({os.path.getsize(page) / 1e6:.1f} MB) opened in "
+          f"{opened:.2f} s, an empty page in {started:.2f} s")
+    failures.check(opened - started < 3, f"the page took {opened - started:.2f} s to open")
 
 
 GROUPS = {
+    "junit": [group_junit, group_junit_names, group_junit_files, group_junit_hostile],
+    "html": [group_html, group_html_files, group_html_hostile],
+
+
     "junit": [group_junit, group_junit_requirements, group_junit_hostile],
     "html": [group_html, group_html_hostile],
     "large": [group_large],
-    "browser": [group_browser],
+    "browser": [group_browser, group_browser_large],
 }
 
 
@@ -536,7 +834,7 @@ def main():
         for test in GROUPS[group]:
             failures = Failures()
             try:
-                if group == "browser":
+                if test == group_browser:
                     test(command, folder, failures, artifacts)
                 else:
                     test(command, folder, failures)
