@@ -58,12 +58,12 @@ size_t Scenarios() {
 
 }  // namespace
 
-void WriteCoverageSection(std::ostream& out, const Coverage& coverage) {
+void WriteCoverageSection(std::ostream& out, const Coverage& coverage, bool open) {
   const std::vector<Dimension>& dimensions = CoverageDimensions();
   const size_t never = NeverReached(coverage).size();
-  // Open, and folded with a click for a reader who came for the receipts below; the page is
-  // XML too, so the attribute has its value.
-  out << "<details class=\"coverage\" id=\"coverage\" open=\"open\">\n<style>" << kCoverageStyle
+  // The page is XML too, so the attribute has its value.
+  out << "<details class=\"coverage\" id=\"coverage\"" << (open ? " open=\"open\"" : "")
+      << ">\n<style>" << kCoverageStyle
       << "</style>\n<summary><h2>coverage: " << Scenarios() - never << " of " << Scenarios()
       << " scenarios reached in " << coverage.records() << " records</h2></summary>\n";
   // The red rows below are the gaps; the line that names them all is there to copy.

@@ -9,6 +9,7 @@
 
 namespace orvane::host {
 
-void WriteCoverageSection(std::ostream& out, const Coverage& coverage);
+// `open`: shown unfolded (a click folds it either way).
+void WriteCoverageSection(std::ostream& out, const Coverage& coverage, bool open);
 
 }  // namespace orvane::host

@@ -279,7 +279,8 @@ void HtmlReport::WriteRules() {
 
 void HtmlReport::Finish(const DocumentCount& count) {
   WriteSound();
-  if (coverage_ != nullptr) WriteCoverageSection(out_, *coverage_);
+  // Folded when a receipt failed: the page is then for finding the fault.
+  if (coverage_ != nullptr) WriteCoverageSection(out_, *coverage_, faulty_ == 0);
   WriteBanner(count);
   WriteRules();
   out_ << "</header>\n</body>\n</html>\n";
