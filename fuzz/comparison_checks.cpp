@@ -27,7 +27,7 @@ bool Shows(std::string_view line) { return VisibleText(line) == line; }
 
 // The problem of the differences of two documents, if any.
 std::string DifferenceProblem(const ComparedDocument& expected, const ComparedDocument& actual) {
-  const DocumentPair pair{1, expected.kind, "record 1", "record 2"};
+  const DocumentPair pair{expected.kind, 1, 1, "record 1", "record 2"};
   for (const Difference& difference : CompareDocuments(expected, actual)) {
     if (!Shows(DifferenceLine(pair, difference)))
       return "a difference line that does not show as it is";
@@ -82,12 +82,12 @@ std::string ComparisonProblem(std::string_view text, std::string_view bytes, siz
     }
   }
   const std::vector<Fingerprint> log = Fingerprints(bytes);
-  const std::vector<Step> same = LineUp(log.data(), log.size(), log.data(), log.size());
+  const std::vector<Step> same = LineUp(log.data(), log.size(), log.data(), log.size()).steps;
   if (!(same.empty() || (same.size() == 1 && same[0].kind == Step::Kind::kPaired))) {
     return "a log that differs from itself";
   }
   const std::vector<Fingerprint> other = Fingerprints(OneByteChanged(bytes, at));
-  if (!Covers(LineUp(log.data(), log.size(), other.data(), other.size()), log.size(),
+  if (!Covers(LineUp(log.data(), log.size(), other.data(), other.size()).steps, log.size(),
               other.size())) {
     return "steps that do not take one log to the other";
   }

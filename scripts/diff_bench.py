@@ -45,10 +45,11 @@ def main():
         size = make_logs(expected, actual, size_mib << 20)
         print(f"\ntwo logs of check packages, {size / (1 << 20):.0f} MiB each, three receipts apart")
         print(f"{'command':<10} {'in all':>8} {'MB/s':>8} {'max RSS':>9}")
-        # diff reads both logs twice; check reads one once. Each finds what it should: diff
-        # the three differences (exit 1), check nothing (exit 0).
+        # diff reads both logs once (and again only the documents that differ); check reads
+        # one once. Each finds what it should: diff the three differences (exit 1), check
+        # nothing (exit 0).
         rows = (("check", [host, "check", expected], size, 0),
-                ("diff", [host, "diff", expected, actual], 4 * size, 1))
+                ("diff", [host, "diff", expected, actual], 2 * size, 1))
         peak = 0.0
         for name, command, read, wanted in rows:
             _, total, rss, code = measure(command, folder)

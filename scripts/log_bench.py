@@ -4,8 +4,10 @@ record and to its end, and the same for `log --last 1`. Then the log tools besid
 plain decoding of the same bytes from Windows-1251 to UTF-8, on one log of check packages of
 at most 256 MiB: each pair of runs (iconv, then the command) gives a ratio of the times in all
 and one of the CPU times, and the median of three pairs of the CPU times, which the other
-work of a shared machine moves least, is held to the command's goal. Last, the peak memory
-of each tool on one record of 19 MB of nested elements, held to a bound.
+work of a shared machine moves least, is held to the command's goal. Then diff beside GNU
+diff, paired the same way, on the bench pair of logs of at most 256 MiB that differ in three
+receipts (scripts/diff_bench.py). Last, the peak memory of each tool on one record of 19 MB
+of nested elements, held to a bound.
 
 usage: log_bench.py HOST SIZE_MIB FOLDER
 
@@ -94,6 +96,27 @@ def median(values):
     return sorted(values)[len(values) // 2]
 
 
+def paired_row(name, peer_command, own_command, wanted, goal, judge, folder):
+    """One row of a command beside its peer: the medians of PAIRS pairs of runs, each the
+    peer's run then the command's; False when a run did not exit with the code wanted."""
+    pairs = []
+    for _ in range(PAIRS):
+        peer = run_timed(peer_command, folder)
+        own = run_timed(own_command, folder)
+        if peer[4] != wanted or own[4] != wanted:
+            print(f"{name:<12} (exit code {own[4]}, its peer's {peer[4]}, not {wanted})")
+            return False
+        pairs.append((peer[1], own[1], peer[2], own[2]))
+    walls = median([own / max(peer, 0.01) for peer, own, _, _ in pairs])
+    cpus = median([own / max(peer, 0.01) for _, _, peer, own in pairs])
+    verdict = (("meets" if cpus <= goal else "misses") if judge
+               else "(one short run: not judged)")
+    seconds = [f"{median([pair[i] for pair in pairs]):>6.2f} s" for i in range(4)]
+    print(f"{name:<12} {seconds[0]} {seconds[1]} {walls:>6.2f} {seconds[2]} {seconds[3]}"
+          f" {cpus:>6.2f}  at most {goal}: {verdict}")
+    return True
+
+
 def paired_rows(host, size_mib, folder):
     """The tools beside iconv; False when a run failed."""
     from check_bench import make_log as make_check_log  # here: it imports this file
@@ -108,24 +131,38 @@ def paired_rows(host, size_mib, folder):
         print(f"{'command':<12} {'iconv':>8} {'command':>8} {'ratio':>6} {'iconv':>8}"
               f" {'command':>8} {'ratio':>6}  goal")
         for name, arguments, goal in PAIRED_GOALS:
-            pairs = []
-            for _ in range(PAIRS):
-                peer = run_timed(iconv(path), folder)
-                own = run_timed([host] + arguments + [path], folder)
-                if peer[4] != 0 or own[4] != 0:
-                    print(f"{name:<12} (exit code {own[4]}, iconv's {peer[4]})")
-                    return False
-                pairs.append((peer[1], own[1], peer[2], own[2]))
-            walls = median([own / max(peer, 0.01) for peer, own, _, _ in pairs])
-            cpus = median([own / max(peer, 0.01) for _, _, peer, own in pairs])
-            verdict = (("meets" if cpus <= goal else "misses") if judge
-                       else "(one short run: not judged)")
-            seconds = [f"{median([pair[i] for pair in pairs]):>6.2f} s" for i in range(4)]
-            print(f"{name:<12} {seconds[0]} {seconds[1]} {walls:>6.2f} {seconds[2]} {seconds[3]}"
-                  f" {cpus:>6.2f}  at most {goal}: {verdict}")
+            if not paired_row(name, iconv(path), [host] + arguments + [path], 0, goal, judge,
+                              folder):
+                return False
         return True
     finally:
         os.remove(path)
+
+
+# diff's time as a share of GNU diff's on the same pair of logs.
+DIFF_GOAL = 2.5
+
+
+def diff_row(host, size_mib, folder):
+    """diff beside GNU diff on the bench pair; False when a run failed."""
+    from diff_bench import make_logs  # here: it imports this file
+    mib = min(size_mib, PAIRED_MIB)
+    expected = os.path.join(folder, f"bench-paired-expected-{mib}MiB.log")
+    actual = os.path.join(folder, f"bench-paired-actual-{mib}MiB.log")
+    try:
+        size = make_logs(expected, actual, mib << 20)
+        print(f"\nbeside GNU diff, two logs of check packages three receipts apart,"
+              f" {size / (1 << 20):.0f} MiB each, median of {PAIRS} pairs")
+        print(f"{'':<12} {'in all':^24} {'CPU (user and system)':^24}")
+        print(f"{'command':<12} {'diff':>8} {'command':>8} {'ratio':>6} {'diff':>8}"
+              f" {'command':>8} {'ratio':>6}  goal")
+        # Both find the logs different: exit code 1.
+        return paired_row("diff", ["diff", expected, actual], [host, "diff", expected, actual],
+                          1, DIFF_GOAL, mib == PAIRED_MIB, folder)
+    finally:
+        for path in (expected, actual):
+            if os.path.exists(path):
+                os.remove(path)
 
 
 def make_nested_log(path):
@@ -181,6 +218,7 @@ def main():
     finally:
         os.remove(path)
     failed = not paired_rows(host, size_mib, folder) or failed
+    failed = not diff_row(host, size_mib, folder) or failed
     failed = not nested_rows(host, folder) or failed
     return 1 if failed else 0
 

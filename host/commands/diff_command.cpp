@@ -32,7 +32,7 @@ std::optional<CommandError> ParseDiff(const std::vector<std::string>& words, Dif
       if (i + 1 == words.size() || words[i + 1].empty()) {
         return usage("--ignore takes the name of an attribute");
       }
-      request.comparison.ignored.push_back(words[++i]);
+      request.comparison.ignored.Add(words[++i]);
     } else if (word.size() > 1 && word[0] == '-') {
       return usage("unknown option " + word + " for diff");
     } else {
@@ -60,7 +60,8 @@ int RunDiff(const std::vector<std::string>& arguments, std::ostream& out, std::o
   if (auto error = CompareRuns(request.comparison, print, count)) {
     return ReportError({kTrouble, error->message}, err);
   }
-  if (!request.json) out << count.Summary() << "\n";
+  for (const std::string& note : count.InOrderNotes()) err << "orvane-host: " << note << "\n";
+  out << (request.json ? count.SummaryJson() : count.Summary()) << "\n";
   if (!out.flush()) return ReportError({kTrouble, OutputFailed().message}, err);
   return count.Same() ? kSame : kDiffer;
 }

@@ -1,7 +1,9 @@
 // Lining up two sequences of documents (or of a receipt's positions) by small fingerprints:
 // a longest common subsequence of equal contents, so that one thing added is one thing added
-// and the rest stays paired; then, in each run where the sides differ, the things of the same
-// shape are paired, and what is left in order, one kind only with its own kind.
+// and the rest stays paired. Where the sides differ in too many things at once for that
+// search, the stretch is split at anchors, things that stand once on each side, so that what
+// is left stays local. In each stretch where the sides still differ, things pair by likeness:
+// the share of their values in common, their order the tie-break, one kind only with its own.
 #pragma once
 
 #include <cstddef>
@@ -10,15 +12,24 @@
 
 namespace orvane::host {
 
-// What is kept of each document between the two readings of a side: 8 bytes.
+// The parts of a fingerprint's sketch, one for each kind of value.
+constexpr size_t kSketchParts = 6;
+
+// What is kept of each document between reading it and comparing it: 16 bytes.
 struct Fingerprint {
-  uint32_t content;  // of everything compared; equal documents have equal contents
-  uint32_t shape;    // of what makes it the same document: its kind in the top 2 bits
+  // Of everything compared; equal documents have equal contents. Two documents of equal
+  // contents and sketches (126 bits of their values) are taken as the same without being
+  // read again.
+  uint32_t content;
+  // Of the values of each part: two documents that share a part's values share its hash.
+  uint16_t sketch[kSketchParts];
 };
 
 constexpr int kKindShift = 30;
 
-inline uint32_t KindOf(const Fingerprint& fingerprint) { return fingerprint.shape >> kKindShift; }
+inline uint32_t KindOf(const Fingerprint& fingerprint) {
+  return static_cast<uint32_t>(fingerprint.content >> kKindShift);
+}
 
 // A stretch of the lining up: `count` things of both sides paired, or `count` of the expected
 // side removed, or of the actual side added.
@@ -28,11 +39,19 @@ struct Step {
   size_t count;
 };
 
+// A stretch where the sides differ so much that neither search nor likeness could line it up
+// within their bounds: it is paired in order. Where it stands on each side, from 0.
+struct InOrder {
+  size_t expected, expectedEnd, actual, actualEnd;
+};
+
+struct LinedUp {
+  std::vector<Step> steps;
+  std::vector<InOrder> inOrder;
+};
+
 // The steps that take the expected sequence to the actual one, in the order of both.
-// Equal fingerprints are a guess, never a verdict: each pair is still compared in full.
-// The work is bounded: where the sides differ in more than about 16 000 things at once, the
-// stretch is lined up by shape, and past that in order.
-std::vector<Step> LineUp(const Fingerprint* expected, size_t expectedCount,
-                         const Fingerprint* actual, size_t actualCount);
+LinedUp LineUp(const Fingerprint* expected, size_t expectedCount, const Fingerprint* actual,
+               size_t actualCount);
 
 }  // namespace orvane::host

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,8 +28,30 @@ struct ComparedElement {
   std::vector<ComparedElement> children;      // in the document's order
 };
 
-// The attributes left out of the comparison wherever they stand (--ignore).
-using IgnoredAttributes = std::vector<std::string>;
+// The attributes left out of the comparison (--ignore): a bare name ("CashierName") wherever
+// it stands, a scoped one ("CorrectionData/Date") in elements of that name only. Each notes
+// whether a document held it, so that a name no document holds is told, never taken silently.
+class IgnoredAttributes {
+ public:
+  IgnoredAttributes() = default;
+  IgnoredAttributes(std::initializer_list<std::string> names);
+
+  void Add(const std::string& name);
+  // Whether the element's attribute is left out; noted as held when it is.
+  bool Ignores(std::string_view element, std::string_view attribute) const;
+  // The names as given that no document read so far held.
+  std::vector<std::string> Unheld() const;
+  bool AllHeld() const { return Unheld().empty(); }
+
+ private:
+  struct Entry {
+    std::string written;  // as given
+    std::string element;  // empty for a bare name
+    std::string attribute;
+  };
+  std::vector<Entry> entries_;
+  mutable std::vector<bool> held_;  // of each entry
+};
 
 struct ComparedDocument {
   DocumentKind kind = DocumentKind::kReceipt;
@@ -44,10 +67,10 @@ ComparedDocument ReadComparedDocument(std::string_view text, DocumentKind kind,
                                       const IgnoredAttributes& ignored);
 
 // The content fingerprint of one element and all inside it.
-uint32_t ContentOf(const ComparedElement& element);
+uint64_t ContentOf(const ComparedElement& element);
 
-// An element of Positions as its positions are lined up: the kind of element, and a fiscal
-// string's name for its shape.
+// An element of Positions as its positions are lined up: its content and sketch, of the kind
+// of element it is.
 Fingerprint ItemFingerprint(const ComparedElement& item);
 
 // The element's attribute, or null.

@@ -7,6 +7,7 @@
 
 #include "host/logs/files.h"
 #include "host/logs/log_stream.h"
+#include "host/logs/xml_reader.h"
 #include "host/receipts/receipt_check.h"
 #include "host/receipts/receipt_records.h"
 #include "unicode/utf.h"
@@ -19,16 +20,24 @@ namespace fs = std::filesystem;
 constexpr size_t kChunk = 64 * 1024;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// A log read a chunk at a time: the records of a chunk wait in a queue until asked for.
+// A log read a chunk at a time: the records of a chunk wait in a queue until asked for. The
+// chunk is fed to the parser in pieces that start where a line starts with a hyphen, as a
+// header does, so that where each record starts is known: the parser hands a record over as
+// the next one's header has come whole, and that header started the last such piece.
 class LogSource : public DocumentSource {
  public:
-  explicit LogSource(std::string path)
-      : path_(std::move(path)),
-        parser_([this](const LogRecord& record, size_t number) { return Take(record, number); },
-                kLargestRecordBytes, false, path_),
-        buffer_(kChunk) {}
+  explicit LogSource(std::string path) : path_(std::move(path)), buffer_(kChunk) { Restart({}); }
 
   std::optional<ReadError> Open() { return OpenFile(path_, file_); }
+
+  std::optional<ReadError> Seek(const Resume& resume) override {
+    file_.clear();
+    file_.seekg(static_cast<std::streamoff>(resume.offset));
+    if (!file_) return CannotRead(path_, "cannot read it again");
+    Restart(resume);
+    parser_->SaidAlready();  // how the log reads was said in its first reading
+    return std::nullopt;
+  }
 
   std::optional<ReadError> Next(std::optional<SideDocument>& document) override {
     while (ready_.empty() && !ended_) {
@@ -45,12 +54,47 @@ class LogSource : public DocumentSource {
   std::optional<ReadError> ReadOn() {
     file_.read(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
     const auto got = static_cast<size_t>(file_.gcount());
-    if (got > 0) return Qualified(parser_.Feed(std::string_view(buffer_.data(), got)));
+    if (got > 0) return FeedInPieces(std::string_view(buffer_.data(), got));
     if (file_.bad()) return CannotRead(path_, "read error");
     ended_ = true;
-    if (auto error = Qualified(parser_.Finish(true))) return error;
+    if (auto error = Qualified(parser_->Finish(true))) return error;
+    if (cutShort_) return cutShort_;
     // A file without a single record is no log: a wrong path must not pass for an empty run.
-    return NoLogRecords(path_, parser_);
+    return NoLogRecords(path_, *parser_);
+  }
+
+  void Restart(const Resume& resume) {
+    parser_ = std::make_unique<RecordParser>(
+        [this](const LogRecord& record, size_t number) { return Take(record, number); },
+        kLargestRecordBytes, false, path_);
+    ready_.clear();
+    ended_ = false;
+    fed_ = resume.offset;
+    pieceStart_ = nextRecordStart_ = resume.offset;
+    atLineStart_ = true;
+    // After a seek, the parser numbers from 1 the record that starts there.
+    numberBase_ = resume.record == 0 ? 0 : resume.record - 1;
+  }
+
+  std::optional<ReadError> FeedInPieces(std::string_view bytes) {
+    size_t from = 0;
+    bool headerLike = atLineStart_ && bytes.front() == '-';
+    for (size_t at = bytes.find('\n'); at != std::string_view::npos && at + 1 < bytes.size();
+         at = bytes.find('\n', at + 1)) {
+      if (bytes[at + 1] != '-') continue;
+      if (auto error = Piece(bytes.substr(from, at + 1 - from), headerLike)) return error;
+      from = at + 1;
+      headerLike = true;
+    }
+    atLineStart_ = bytes.back() == '\n';
+    return Piece(bytes.substr(from), headerLike);
+  }
+
+  std::optional<ReadError> Piece(std::string_view piece, bool headerLike) {
+    if (piece.empty()) return std::nullopt;
+    if (headerLike) pieceStart_ = fed_;
+    fed_ += piece.size();
+    return Qualified(parser_->Feed(piece));
   }
 
   std::optional<ReadError> Qualified(std::optional<ReadError> error) const {
@@ -58,25 +102,46 @@ class LogSource : public DocumentSource {
     return CannotRead(path_, error->message);
   }
 
-  bool Take(const LogRecord& record, size_t number) {
-    if (number == 0) return true;
+  bool Take(const LogRecord& record, size_t parsed) {
+    const Resume resume{nextRecordStart_, parsed == 0 ? 0 : numberBase_ + parsed};
+    nextRecordStart_ = pieceStart_;
+    const size_t number = resume.record;
+    if (parsed == 0) return true;
     const std::optional<DocumentKind> kind = DocumentKindOf(record);
     if (!kind) {
       ++count_.withoutDocument;
       return true;
     }
     ++count_.documents;
-    ready_.push_back({"record " + std::to_string(number), *kind, DocumentText(record)});
+    std::string text = DocumentText(record);
+    if (record.unended && !ReadsWhole(text)) {
+      cutShort_ = ReadError{path_ + " ends inside record " + std::to_string(number) +
+                            ": its document is cut short"};
+      return false;
+    }
+    ready_.push_back({"record " + std::to_string(number), *kind, std::move(text), resume});
     return true;
+  }
+
+  // Whether a document reads as XML to its end: a log that stops in the middle of its last
+  // line (a run that was killed, a copy not yet whole) cuts the document short.
+  static bool ReadsWhole(std::string_view text) {
+    return ReadXml(text, [](const XmlPiece&) {}).empty();
   }
 
   std::string path_;
   std::ifstream file_;
-  RecordParser parser_;
+  std::unique_ptr<RecordParser> parser_;
   std::vector<char> buffer_;
+  uint64_t fed_ = 0;              // the offset in the log of the next byte fed
+  uint64_t pieceStart_ = 0;       // where the last piece that starts a line with '-' starts
+  uint64_t nextRecordStart_ = 0;  // where the record being parsed starts
+  bool atLineStart_ = true;       // the next byte starts a line
+  size_t numberBase_ = 0;         // what the parser's numbers lack after a seek
   std::deque<SideDocument> ready_;
   DocumentCount count_;
   bool ended_ = false;
+  std::optional<ReadError> cutShort_;
 };
 
 struct DocumentFile {
@@ -93,6 +158,7 @@ class FileSource : public DocumentSource {
   std::optional<ReadError> Next(std::optional<SideDocument>& document) override {
     document.reset();
     if (next_ == files_.size()) return std::nullopt;
+    const Resume resume{next_, 0};
     const DocumentFile& file = files_[next_++];
     std::string bytes;
     if (auto error = ReadFileBytes(file.path, bytes)) return error;
@@ -102,7 +168,12 @@ class FileSource : public DocumentSource {
     }
     std::string utf8 = ToUtf8(FromUtf8(text));  // what is not UTF-8 reads as U+FFFD
     const DocumentKind kind = CheckDocument(utf8, std::nullopt).kind;
-    document = SideDocument{file.name, kind, std::move(utf8)};
+    document = SideDocument{file.name, kind, std::move(utf8), resume};
+    return std::nullopt;
+  }
+
+  std::optional<ReadError> Seek(const Resume& resume) override {
+    next_ = static_cast<size_t>(resume.offset);
     return std::nullopt;
   }
 
@@ -111,8 +182,37 @@ class FileSource : public DocumentSource {
   size_t next_ = 0;
 };
 
-// The .xml files of a folder in the order of their names' bytes, as `ls` lists them in the
-// C locale.
+// Whether name a comes before name b with the numbers in them read by value, so that 2.xml
+// comes before 10.xml, as a person numbers files; the rest by its bytes.
+bool NaturallyBefore(std::string_view a, std::string_view b) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (digit(a[i]) && digit(b[j])) {
+      size_t iEnd = i, jEnd = j;
+      while (iEnd < a.size() && digit(a[iEnd])) ++iEnd;
+      while (jEnd < b.size() && digit(b[jEnd])) ++jEnd;
+      // Leading zeros aside, the longer number is the larger.
+      size_t iStart = i, jStart = j;
+      while (iStart + 1 < iEnd && a[iStart] == '0') ++iStart;
+      while (jStart + 1 < jEnd && b[jStart] == '0') ++jStart;
+      const std::string_view x = a.substr(iStart, iEnd - iStart);
+      const std::string_view y = b.substr(jStart, jEnd - jStart);
+      if (x.size() != y.size()) return x.size() < y.size();
+      if (x != y) return x < y;
+      i = iEnd;
+      j = jEnd;
+    } else {
+      if (a[i] != b[j]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
+      ++i;
+      ++j;
+    }
+  }
+  if (a.size() - i != b.size() - j) return a.size() - i < b.size() - j;
+  return a < b;  // 01.xml and 1.xml: by the bytes, so that the order is total
+}
+
+// The .xml files of a folder in the natural order of their names.
 std::optional<ReadError> ListFolder(const std::string& path, std::vector<DocumentFile>& files) {
   std::error_code status;
   fs::directory_iterator entries(fs::u8path(path), status);
@@ -126,7 +226,9 @@ std::optional<ReadError> ListFolder(const std::string& path, std::vector<Documen
   if (status) return CannotRead(path, status.message());
   if (files.empty()) return ReadError{path + " holds no .xml documents"};
   std::sort(files.begin(), files.end(),
-            [](const DocumentFile& a, const DocumentFile& b) { return a.name < b.name; });
+            [](const DocumentFile& a, const DocumentFile& b) {
+              return NaturallyBefore(a.name, b.name);
+            });
   return std::nullopt;
 }
 
@@ -141,7 +243,8 @@ std::optional<ReadError> OpenSide(const std::string& path, std::unique_ptr<Docum
     return std::nullopt;
   }
   if (NamesSpecialFile(path)) {
-    return CannotRead(path, "it is not a plain file, and the comparison reads each side twice");
+    return CannotRead(path, "it is not a plain file, and the comparison reads again the "
+                            "documents that differ");
   }
   if (IsDocumentFile(path)) {
     side = std::make_unique<FileSource>(

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "host/comparison/look_alike.h"
 #include "host/logs/visible_text.h"
 #include "host/receipts/decimal.h"
 #include "host/receipts/receipt_json.h"
@@ -68,9 +69,19 @@ ShownValue Shown(const ComparedAttribute* attribute, std::string_view element = 
 // What the tool says of a document or an element, shown as it is.
 ShownValue Plain(std::string text) { return {std::move(text), false, {}}; }
 
+// Text in quotes, a quote or a backslash in it escaped, so that the value's end is plain.
+std::string Quoted(std::string_view text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
 std::string ShownText(const ShownValue& shown) {
   if (!shown.value) return std::string(kAbsent);
-  const std::string text = shown.quoted ? "\"" + *shown.value + "\"" : *shown.value;
+  const std::string text = shown.quoted ? Quoted(*shown.value) : *shown.value;
   return shown.words.empty() ? text : text + " (" + std::string(shown.words) + ")";
 }
 
@@ -98,10 +109,14 @@ std::string ItemSummary(const ComparedElement& item) {
   return item.name == kFiscalString ? PositionSummary(item) : ElementSummary(item);
 }
 
-// The label of an element of Positions, by its place among the elements of its kind.
+// The label of an element of Positions, by its place among the elements of its kind; a
+// position's name beside its number.
 std::string ItemLabel(const ComparedElement& item, size_t ordinal) {
   const std::string number = std::to_string(ordinal);
-  if (item.name == kFiscalString) return "position " + number;
+  if (item.name == kFiscalString) {
+    const ComparedAttribute* name = AttributeOf(item, "Name");
+    return "position " + number + (name == nullptr ? "" : " " + Quoted(name->value));
+  }
   if (item.name == kTextString) return "text line " + number;
   if (item.name == "Barcode") return "barcode " + number;
   return item.name + " " + number;
@@ -168,18 +183,27 @@ void CompareItems(const std::vector<ComparedElement>& expected,
   const std::vector<size_t> aOrdinals = Ordinals(actual);
   size_t e = 0;
   size_t a = 0;
-  for (const Step& step : LineUp(eKeys.data(), eKeys.size(), aKeys.data(), aKeys.size())) {
+  const auto removed = [&] {
+    AddedOrRemoved(Difference::Change::kRemoved,
+                   Joined(where, ItemLabel(expected[e], eOrdinals[e])), ItemSummary(expected[e]),
+                   out);
+    ++e;
+  };
+  const auto added = [&] {
+    AddedOrRemoved(Difference::Change::kAdded, Joined(where, ItemLabel(actual[a], aOrdinals[a])),
+                   ItemSummary(actual[a]), out);
+    ++a;
+  };
+  for (const Step& step : LineUp(eKeys.data(), eKeys.size(), aKeys.data(), aKeys.size()).steps) {
     for (size_t i = 0; i < step.count; ++i) {
       if (step.kind == Step::Kind::kAdded) {
-        AddedOrRemoved(Difference::Change::kAdded,
-                       Joined(where, ItemLabel(actual[a], aOrdinals[a])), ItemSummary(actual[a]),
-                       out);
-        ++a;
+        added();
       } else if (step.kind == Step::Kind::kRemoved) {
-        AddedOrRemoved(Difference::Change::kRemoved,
-                       Joined(where, ItemLabel(expected[e], eOrdinals[e])),
-                       ItemSummary(expected[e]), out);
-        ++e;
+        removed();
+      } else if (expected[e].name != actual[a].name) {
+        // An element's name is part of what it is: <Foo> is no <Bar> with other values.
+        removed();
+        added();
       } else {
         CompareElements(expected[e], actual[a], Joined(where, ItemLabel(expected[e], eOrdinals[e])),
                         out);
@@ -332,7 +356,8 @@ std::vector<Difference> CompareDocuments(const ComparedDocument& expected,
 }
 
 std::string DocumentSummary(const ComparedDocument& document) {
-  if (!document.problem.empty()) return document.problem;
+  // A problem quotes the document: shown as every view shows a document's text.
+  if (!document.problem.empty()) return VisibleText(document.problem);
   std::vector<const ComparedElement*> positions;
   size_t lines = 0;
   if (const ComparedElement* items = ChildNamed(document.root, kPositions)) {
@@ -352,10 +377,25 @@ namespace {
 
 std::string Noun(DocumentKind kind) { return kind == DocumentKind::kText ? "document" : "receipt"; }
 
-std::string Places(const DocumentPair& pair) {
-  if (pair.expected.empty()) return pair.actual;
-  if (pair.actual.empty() || pair.actual == pair.expected) return pair.expected;
-  return pair.expected + " → " + pair.actual;
+// The document on one side: "EXPECTED receipt 4 (record 7)".
+std::string OnSide(std::string_view side, const DocumentPair& pair, size_t number,
+                   const std::string& place) {
+  return std::string(side) + " " + Noun(pair.kind) + " " + std::to_string(number) + " (" +
+         place + ")";
+}
+
+// The documents a line is of, each number with the side it counts on.
+std::string Documents(const DocumentPair& pair) {
+  if (pair.actualNumber == 0) return OnSide("EXPECTED", pair, pair.expectedNumber, pair.expected);
+  if (pair.expectedNumber == 0) return OnSide("ACTUAL", pair, pair.actualNumber, pair.actual);
+  if (pair.expectedNumber != pair.actualNumber) {
+    return OnSide("EXPECTED", pair, pair.expectedNumber, pair.expected) + " and " +
+           OnSide("ACTUAL", pair, pair.actualNumber, pair.actual);
+  }
+  const std::string places = pair.expected == pair.actual
+                                 ? pair.expected + " on both sides"
+                                 : "EXPECTED " + pair.expected + ", ACTUAL " + pair.actual;
+  return Noun(pair.kind) + " " + std::to_string(pair.expectedNumber) + " (" + places + ")";
 }
 
 std::string_view ChangeWord(Difference::Change change) {
@@ -383,20 +423,24 @@ std::optional<std::string> Given(const std::string& text) {
 
 namespace {
 
+// Where two quoted values part, by code point, when a person could not see it.
+std::string LookAlikeNote(const Difference& difference) {
+  if (!difference.from.quoted || !difference.to.quoted) return {};
+  const std::string change = LookAlikeChange(*difference.from.value, *difference.to.value);
+  return change.empty() ? change : " (" + change + ")";
+}
+
 std::string Line(const DocumentPair& pair, const Difference& difference) {
-  const std::string document = Noun(pair.kind) + " " + std::to_string(pair.number);
-  if (difference.change != Difference::Change::kChanged && difference.where.empty()) {
-    return document + " " + std::string(ChangeWord(difference.change)) + " (" + Places(pair) +
-           "): " + difference.summary;
-  }
-  std::string where = document + " (" + Places(pair) + ")";
+  std::string where = Documents(pair);
   if (!difference.where.empty()) where += ", " + difference.where;
   if (difference.change != Difference::Change::kChanged) {
     return where + " " + std::string(ChangeWord(difference.change)) + ": " + difference.summary;
   }
   return where + ", " + difference.attribute + ": " + ShownText(difference.from) + " → " +
-         ShownText(difference.to);
+         ShownText(difference.to) + LookAlikeNote(difference);
 }
+
+std::string NumberOrNull(size_t number) { return number == 0 ? "null" : std::to_string(number); }
 
 }  // namespace
 
@@ -408,7 +452,10 @@ std::string DifferenceLine(const DocumentPair& pair, const Difference& differenc
 std::string DifferenceJson(const DocumentPair& pair, const Difference& difference) {
   const bool changed = difference.change == Difference::Change::kChanged;
   return "{\"change\":" + JsonString(ChangeWord(difference.change)) +
-         ",\"receipt\":" + std::to_string(pair.number) +
+         ",\"receipt\":" + std::to_string(pair.expectedNumber != 0 ? pair.expectedNumber
+                                                                : pair.actualNumber) +
+         ",\"expected_receipt\":" + NumberOrNull(pair.expectedNumber) +
+         ",\"actual_receipt\":" + NumberOrNull(pair.actualNumber) +
          ",\"kind\":" + JsonString(JsonKindName(pair.kind)) +
          ",\"expected\":" + JsonOrNull(Given(pair.expected)) +
          ",\"actual\":" + JsonOrNull(Given(pair.actual)) +

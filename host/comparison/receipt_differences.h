@@ -38,24 +38,27 @@ std::vector<Difference> CompareDocuments(const ComparedDocument& expected,
 // What a document holds in a few words: "ПРИХОД, 3 positions, ИТОГ 1 250.00".
 std::string DocumentSummary(const ComparedDocument& document);
 
-// The documents a difference is of: the number and kind of the document (as EXPECTED numbers
-// its documents; an added one as ACTUAL does) and where it stands on each side ("record 7",
-// "0004.xml"; empty on the side that lacks it).
+// The documents a difference is of: their kind, the number of each among its side's
+// documents (0 on the side that lacks it) and where it stands there ("record 7", "0004.xml";
+// empty on the side that lacks it).
 struct DocumentPair {
-  size_t number = 0;
   DocumentKind kind = DocumentKind::kReceipt;
+  size_t expectedNumber = 0;
+  size_t actualNumber = 0;
   std::string expected;
   std::string actual;
 };
 
-// The whole difference between the documents, the document's own added or removed too:
-//   receipt 4 (record 7 → record 8), position 2, Quantity: 2 → 3
-//   receipt 9 added (record 15): ПРИХОД, 3 positions, ИТОГ 1 250.00
+// The whole difference between the documents, the document's own added or removed too, each
+// number said with the side it counts on:
+//   receipt 4 (EXPECTED record 7, ACTUAL record 8), position 2 "Молоко", Quantity: 2 → 3
+//   ACTUAL receipt 9 (record 15) added: ПРИХОД, 3 positions, ИТОГ 1 250.00
 // Text from the documents is made safe for a terminal.
 std::string DifferenceLine(const DocumentPair& pair, const Difference& difference);
 
-// The same as one JSON object, every key in each: change, receipt, kind, expected, actual,
-// where, attribute, from, to, summary (null where it has none).
+// The same as one JSON object, every key in each: change, receipt (as EXPECTED numbers the
+// document, as ACTUAL does for one added), expected_receipt, actual_receipt, kind, expected,
+// actual, where, attribute, from, to, summary (null where it has none).
 std::string DifferenceJson(const DocumentPair& pair, const Difference& difference);
 
 }  // namespace orvane::host

@@ -72,6 +72,8 @@ class RecordParser {
   size_t recordsNumbered() const { return recordsNumbered_; }
   // Bytes have come, but not one header the component writes.
   bool metNoComponentRecord() const { return fed_ > 0 && componentRecords_ == 0; }
+  // The parser resumes a reading that has said how it reads the log: nothing is said again.
+  void SaidAlready() { utf8Noted_ = markNoted_ = true; }
 
  private:
   void TakeEncoding(std::optional<LogEncoding> encoding);

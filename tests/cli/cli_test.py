@@ -423,23 +423,30 @@ RUN_FIXTURES = {
     "actual-documents/0002.xml": sale(2).replace('Cash="2"', 'Cash="5"').encode("utf-8"),
 }
 SAME_TEN = "receipts compared: 10, changed: 0, added: 0, removed: 0\n"
-DIFF_KEYS = ["change", "receipt", "kind", "expected", "actual", "where", "attribute", "from",
-             "to", "summary"]
+DIFF_KEYS = ["change", "receipt", "expected_receipt", "actual_receipt", "kind", "expected",
+             "actual", "where", "attribute", "from", "to", "summary"]
+SUMMARY_TEN = {"summary": {"compared": 10, "changed": 10, "added": 0, "removed": 0,
+                           "in_order": []}}
 
 
 def cashier_json(text):
     """The problems of diff --json of the run against its copy with another cashier: an
-    object for each receipt, of the same keys, the values the text values themselves."""
+    object for each receipt, of the same keys, the values the text values themselves, then
+    the summary."""
     import json
     problems = json_lines(text)
     if problems:
         return problems
     objects = [json.loads(line) for line in text.splitlines()]
+    if objects and objects[-1] != SUMMARY_TEN:
+        problems.append(f"the summary is {objects[-1]}")
+    objects = objects[:-1]
     if len(objects) != 10:
         problems.append(f"{len(objects)} objects, not 10")
     problems += [f"object {n} has the keys {list(o)}" for n, o in enumerate(objects, 1)
                  if list(o) != DIFF_KEYS]
-    first = {"change": "changed", "receipt": 1, "kind": "receipt", "expected": "record 2",
+    first = {"change": "changed", "receipt": 1, "expected_receipt": 1, "actual_receipt": 1,
+             "kind": "receipt", "expected": "record 2",
              "actual": "record 2", "where": "Parameters", "attribute": "CashierName",
              "from": "Иванова А. А.", "to": "Петрова Б. Б.", "summary": None}
     if objects and objects[0] != first:
@@ -672,10 +679,10 @@ CASES = {
         ("a session into a FIFO", ["demo", "{lib}", "{dir}/fifo-demo"], 1,
          [r"CloseShift s:demo( empty){4} -> CallAsFunc true", r"Disconnect s:demo -> CallAsProc true\n$"],
          [r"^orvane-host: cannot read back .*demo\.log: it is not a plain file \(a FIFO or a device\)\n$"]),
-        ("diff refuses a FIFO, which it could not read twice",
+        ("diff refuses a FIFO, which it could not read again",
          ["diff", "{dir}/sample.log", "{dir}/fifo-demo/demo.log"], 2, "",
          [r"^orvane-host: ACTUAL: cannot read .*demo\.log: it is not a plain file, and the"
-          r" comparison reads each side twice\n$"]),
+          r" comparison reads again the documents that differ\n$"]),
     ],
     "large": [
         ("a log larger than the memory it may use is read through", ["log", "{dir}/large.log"], 0,
@@ -684,7 +691,8 @@ CASES = {
           rf"records: {LARGE_LOG_RECORDS}\n$"], [], {}, {"limit": MEMORY_LIMIT_MIB}),
         ("diff of it with a copy whose first document differs", ["diff", "{dir}/large.log",
                                                                 "{dir}/large-changed.log"], 1,
-         [r'^document 1 \(record 1\), text at line 1, column 1: "(Строка чека){3}Строка …"'
+         [r'^document 1 \(record 1 on both sides\), text at line 1, column 1: '
+          r'"(Строка чека){3}Строка …"'
           r' → "X чека(Строка чека){3}С…"\n'
           rf"receipts compared: {LARGE_LOG_RECORDS}, changed: 1, added: 0, removed: 0\n$"], [],
          {}, {"limit": MEMORY_LIMIT_MIB}),
@@ -952,23 +960,29 @@ CASES = {
          ["diff", "{dir}/run.log", "{dir}/run-written-otherwise.log"], 0, SAME_TEN, []),
         ("a receipt inserted in the middle is one added line",
          ["diff", "{dir}/run.log", "{dir}/run-one-more.log"], 1,
-         "receipt 6 added (record 7): ПРИХОД, 1 position, ИТОГ 1 250.00\n"
+         "ACTUAL receipt 6 (record 7) added: ПРИХОД, 1 position, ИТОГ 1 250.00\n"
          "receipts compared: 10, changed: 0, added: 1, removed: 0\n", []),
         ("--json gives one object a difference", ["diff", "--json", "{dir}/run.log",
                                                   "{dir}/run-other-cashier.log"], 1,
          cashier_json, []),
         ("a cashier changed in each receipt", ["diff", "{dir}/run.log", "{dir}/run-other-cashier.log"], 1,
-         [r'^receipt 1 \(record 2\), Parameters, CashierName: "Иванова А. А." → "Петрова Б. Б."\n',
+         [r'^receipt 1 \(record 2 on both sides\), Parameters, CashierName: "Иванова А. А." → '
+          r'"Петрова Б. Б."\n',
           r"receipts compared: 10, changed: 10, added: 0, removed: 0\n$"], []),
         ("--ignore leaves the cashier out", ["diff", "{dir}/run.log", "{dir}/run-other-cashier.log",
-                                             "--ignore", "CashierName", "--ignore", "SenderEmail"],
+                                             "--ignore", "CashierName",
+                                             "--ignore", "Parameters/TaxationSystem"],
          0, SAME_TEN, []),
+        ("--ignore of a name no document holds", ["diff", "{dir}/run.log", "{dir}/run.log",
+                                                  "--ignore", "cashiername"], 2, "",
+         [r"^orvane-host: --ignore cashiername: no document on either side holds such an"
+          r" attribute"]),
         ("each side a folder of documents",
          ["diff", "{dir}/expected-documents", "{dir}/actual-documents"], 1,
-         "receipt 2 (0002.xml), Payments, Cash: 2.00 → 5.00\n"
+         "receipt 2 (0002.xml on both sides), Payments, Cash: 2.00 → 5.00\n"
          "receipts compared: 2, changed: 1, added: 0, removed: 0\n", []),
         ("a folder against a log", ["diff", "{dir}/expected-documents", "{dir}/run.log"], 1,
-         [r"receipt 3 added \(record 4\): ПРИХОД, 1 position, ИТОГ 3.00\n",
+         [r"ACTUAL receipt 3 \(record 4\) added: ПРИХОД, 1 position, ИТОГ 3.00\n",
           r"receipts compared: 2, changed: 0, added: 8, removed: 0\n$"], []),
         ("an expected side that is missing", ["diff", "{dir}/missing.log", "{dir}/run.log"], 2, "",
          [r"^orvane-host: EXPECTED: cannot read .*missing\.log: .+\n$"]),
