@@ -46,7 +46,7 @@ class Coverage {
   // A record of the log, by its header.
   void AddRecord(std::string_view header);
   // A document of the kind its record gives it; `document` null when it could not be read
-  // (no XML, another root, a record too large to hold).
+  // (no XML, another root, a record too large to hold or cut short at the log's end).
   void AddDocument(DocumentKind kind, const Document* document);
   // A document as check hands it on: of the record last added, or of a file on its own (no
   // record at all). What check makes of lines under the header of an operation that carries
@@ -76,7 +76,7 @@ class Coverage {
 RecordSink CoverageRecords(Coverage& coverage);
 
 // A sink that counts each record's operation into `coverage` and hands the record on; its
-// documents are counted by whoever reads them (AddDocument).
+// documents are counted by whoever reads them (AddChecked).
 RecordSink CountingRecords(Coverage& coverage, RecordSink next);
 
 }  // namespace orvane::host
