@@ -3,7 +3,8 @@
 // columns than its width, no output line holds a control character, the same document gives
 // the same findings twice, and passing over records too large loses no header. The log's
 // documents also go into both reports, JUnit and HTML, which must stay well-formed XML made
-// of the reports' own elements and attributes alone. The comparison of runs holds what
+// of the reports' own elements and attributes alone. The coverage counted along with the
+// check is the coverage's own reading of the log. The comparison of runs holds what
 // comparison_checks.h says.
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include "comparison_checks.h"
+#include "host/coverage/coverage.h"
+#include "host/coverage/coverage_report.h"
 #include "host/logs/log_stream.h"
 #include "host/logs/xml_reader.h"
 #include "host/receipts/receipt_json.h"
@@ -106,18 +109,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                           JunitOptions{"fuzz.log", (data[0] & 1) != 0, (data[0] & 2) != 0, width});
   HtmlReport pageReport(page, PageOptions{"fuzz.log", width, kMostSoundDrawn});
   Require(!pageReport.Start(), "a page that cannot start");
-  RecordParser parser(CheckedRecords(
-                          [&](const CheckedDocument& checked, size_t record,
-                              std::string_view operation) {
-                            CheckOutputs(checked, width);
-                            junitReport.Add(checked, record, operation);
-                            pageReport.Add(checked, record, operation);
-                            return true;
-                          },
-                          count),
+  Coverage checkedCoverage, ownCoverage;
+  pageReport.ShowCoverage(checkedCoverage);
+  RecordParser parser(CountingRecords(checkedCoverage,
+                                      CheckedRecords(
+                                          [&](const CheckedDocument& checked, size_t record,
+                                              std::string_view operation) {
+                                            CheckOutputs(checked, width);
+                                            junitReport.Add(checked, record, operation);
+                                            pageReport.Add(checked, record, operation);
+                                            checkedCoverage.AddChecked(checked);
+                                            return true;
+                                          },
+                                          count)),
                       kLargestRecordBytes);
   parser.Feed(bytes);
   parser.Finish(true);
+  RecordParser counting(CoverageRecords(ownCoverage), kLargestRecordBytes);
+  counting.Feed(bytes);
+  counting.Finish(true);
+  Require(ownCoverage.counts() == checkedCoverage.counts(),
+          "coverage's own reading counts otherwise than along with the check");
+  Require(Printable(CoverageJson(ownCoverage, "fuzz.log", {})), "a control character in coverage");
   junitReport.Finish();
   pageReport.Finish(count);
   CheckReport(junit.str(),
@@ -129,8 +142,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckReport(page.str(),
               {"html", "head", "meta", "title", "style", "body", "header", "h1", "p", "table",
                "tr", "th", "td", "a", "section", "h2", "div", "code", "span", "details",
-               "summary"},
-              {"lang", "charset", "http-equiv", "content", "name", "class", "id", "href"},
+               "summary", "h3", "small", "ul", "li"},
+              {"lang", "charset", "http-equiv", "content", "name", "class", "id", "href",
+               "open"},
               "a page that is not the page's own markup");
   // Under a small limit, fed in small pieces, records too large are passed over: they come
   // without their lines, and the headers are those read whole.

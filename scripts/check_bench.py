@@ -2,7 +2,9 @@
 """Times `orvane-host check` beside `orvane-host log` on the same large log of check packages:
 each one's throughput in MB/s and peak memory, and check's share of log's speed. Check's
 goal is judged beside iconv's decoding of the same bytes, in log_bench.py: log's own speed
-is no fixed floor since it runs at the decoding's pace.
+is no fixed floor since it runs at the decoding's pace. Then `orvane-host coverage` of the
+same log, which reads each document as check does without check's rules: its CPU time is
+held to check's, and its peak memory to the few MiB of a reader that keeps only counts.
 
 usage: check_bench.py HOST SIZE_MIB FOLDER [--once]
 
@@ -12,7 +14,10 @@ afterwards. --once: a check that both commands do their work.
 import os
 import sys
 
-from log_bench import CRLF, header, measure
+from log_bench import CRLF, header, run_timed
+
+# What coverage may take: the reader's buffers and the counts, whatever the log's size.
+COVERAGE_MOST_RSS_MIB = 16
 
 def receipt(number):
     lines = ['<?xml version="1.0" encoding="UTF-8"?>', "<CheckPackage>",
@@ -49,18 +54,24 @@ def main():
     try:
         size = make_log(path, size_mib << 20)
         print(f"\nlog of check packages, {size / (1 << 20):.0f} MiB")
-        print(f"{'command':<10} {'in all':>8} {'MB/s':>8} {'max RSS':>9}")
-        rates = {}
-        # Every receipt of the log is sound: both commands exit 0.
-        for name in ("log", "check"):
-            _, total, rss, code = measure([host, name, path], folder)
+        print(f"{'command':<10} {'in all':>8} {'CPU':>8} {'MB/s':>8} {'max RSS':>9}")
+        rates, cpus, peaks = {}, {}, {}
+        # Every receipt of the log is sound: the commands exit 0.
+        for name in ("log", "check", "coverage"):
+            _, total, cpus[name], peaks[name], code = run_timed([host, name, path], folder)
             rates[name] = size / 1e6 / total
-            print(f"{name:<10} {total:>6.2f} s {rates[name]:>8.1f} {rss:>6.1f} MiB"
-                  + ("" if code == 0 else f"  (exit code {code})"))
+            print(f"{name:<10} {total:>6.2f} s {cpus[name]:>6.2f} s {rates[name]:>8.1f}"
+                  f" {peaks[name]:>6.1f} MiB" + ("" if code == 0 else f"  (exit code {code})"))
             if code != 0:
                 return 1
         print(f"check / log throughput: {rates['check'] / rates['log']:.2f}")
-        return 0
+        ratio = cpus["coverage"] / max(cpus["check"], 0.01)
+        flat = peaks["coverage"] < COVERAGE_MOST_RSS_MIB
+        judged = "--once" not in sys.argv
+        verdict = ("meets" if ratio <= 1.0 and flat else "misses") if judged else "not judged"
+        print(f"coverage / check CPU time: {ratio:.2f}, at most 1.0, and max RSS below"
+              f" {COVERAGE_MOST_RSS_MIB} MiB: {verdict}")
+        return 1 if judged and verdict == "misses" else 0
     finally:
         os.remove(path)
 

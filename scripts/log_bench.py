@@ -76,7 +76,7 @@ def measure(command, folder):
 
 
 # Each tool's time as a share of iconv's, median of three pairs of runs.
-PAIRED_GOALS = (("log", ["log"], 1.0), ("check", ["check"], 2.0),
+PAIRED_GOALS = (("log", ["log"], 1.0), ("check", ["check"], 2.0), ("coverage", ["coverage"], 2.0),
                 ("receipts", ["receipts"], 2.5), ("log --xml", ["log", "--xml"], 2.5))
 PAIRS = 3
 PAIRED_MIB = 256
@@ -86,7 +86,7 @@ PAIRED_MIB = 256
 NESTED_BYTES = 19_000_000
 NESTED_MOST_RSS_MIB = 200
 NESTED_TOOLS = (("log", ["log"]), ("log --xml", ["log", "--xml"]), ("check", ["check"]),
-                ("receipts", ["receipts"]))
+                ("receipts", ["receipts"]), ("coverage", ["coverage"]))
 
 
 def iconv(path):

@@ -11,6 +11,7 @@
 #include "host/commands/command_error.h"
 #include "host/commands/command_line.h"
 #include "host/commands/component_run.h"
+#include "host/commands/coverage_command.h"
 #include "host/commands/demo_command.h"
 #include "host/commands/diff_command.h"
 #include "host/commands/info.h"
@@ -80,6 +81,8 @@ constexpr Command kCommands[] = {
     {"check", "name what a register would refuse: the step that fails a build", kCheckUsage, 1,
      kAny, false, RunCheck},
     {"diff", "compare two runs' receipts", kDiffUsage, 2, kAny, false, RunDiff},
+    {"coverage", "count what a run's receipts reached, and gate on it", kCoverageUsage, 1, kAny,
+     false, RunCoverage},
 };
 
 // Whether a line of a usage starts what the general help shows of it: an option, a list of

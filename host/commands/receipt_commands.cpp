@@ -5,8 +5,11 @@
 #include "host/commands/arguments.h"
 #include "host/commands/command_line.h"
 #include "host/commands/command_error.h"
+#include "host/commands/coverage_command.h"
 #include "host/commands/follow_loop.h"
 #include "host/commands/standard_stream.h"
+#include "host/coverage/coverage.h"
+#include "host/coverage/coverage_report.h"
 #include "host/logs/log_follow.h"
 #include "host/logs/log_stream.h"
 #include "host/receipts/receipt_json.h"
@@ -15,6 +18,7 @@
 #include "host/reports/document_title.h"
 #include "host/reports/html_report.h"
 #include "host/reports/junit_report.h"
+#include "host/reports/requirement_cases.h"
 
 namespace orvane::host {
 namespace {
@@ -37,6 +41,7 @@ struct ReceiptsRequest {
   bool requireDocuments = false;  // check: a log without documents fails
   std::string junit;  // check: where the JUnit report goes, if anywhere
   std::string suite;  // check: the JUnit suite's name; the log's path by default
+  std::vector<Requirement> requirements;  // check: the scenarios the log must reach
   size_t width = kSlipWidth;
 };
 
@@ -125,6 +130,8 @@ std::optional<CommandError> ParseRequest(const std::vector<std::string>& words,
       const std::optional<std::string> suite = NameAfter(words, i);
       if (!suite) return usage("--suite needs a NAME, one that is no option");
       request.suite = *suite;
+    } else if (!receipts && word == "--require") {
+      if (auto error = TakeRequirement(words, i, request.requirements)) return error;
     } else if (word.size() > 1 && word[0] == '-') {
       return usage("unknown option " + word + " for " + command);
     } else if (havePath) {
@@ -158,11 +165,13 @@ std::optional<CommandError> ParseRequest(const std::vector<std::string>& words,
 // A file without a single record of the component's is no log: an error, as for `log`, lest
 // a wrong path pass a build.
 std::optional<ReadError> ReadDocuments(const std::string& path, const DocumentSink& sink,
-                                       DocumentCount& count) {
+                                       DocumentCount& count, Coverage* coverage = nullptr) {
   if (IsDocumentFile(path)) return ReadDocumentFile(path, sink, count);
   StreamOptions options;
   options.passOverTooLarge = true;  // a record too large is its finding, then the next
-  return ReadLogRecords(path, CheckedRecords(sink, count), options);
+  RecordSink records = CheckedRecords(sink, count);
+  if (coverage != nullptr) records = CountingRecords(*coverage, std::move(records));
+  return ReadLogRecords(path, records, options);
 }
 
 void PrintFindings(const CheckedDocument& checked, size_t record, std::ostream& out) {
@@ -207,12 +216,15 @@ PageOptions PageOptionsOf(const ReceiptsRequest& request) {
 // still makes a page, which says so at its top; the error is the command's.
 std::optional<CommandError> DrawPage(const ReceiptsRequest& request, HtmlReport& page,
                                      DocumentCount& count) {
+  Coverage coverage;
+  page.ShowCoverage(coverage);
   const DocumentSink add = [&](const CheckedDocument& checked, size_t record,
                                std::string_view operation) {
     page.Add(checked, record, operation);
+    coverage.AddChecked(checked);
     return true;
   };
-  std::optional<ReadError> error = ReadDocuments(request.path, add, count);
+  std::optional<ReadError> error = ReadDocuments(request.path, add, count, &coverage);
   if (error) page.Unread(error->message);
   page.Finish(count);
   if (error) return Unreadable(*error);
@@ -290,6 +302,23 @@ int RunOpenedFile(const std::string& path, std::ostream& out, std::ostream& err)
   return tally.documentFailed ? kCheckFound : kCheckClean;
 }
 
+// check --require: a line for each scenario the log did not reach (on `out`, while it prints),
+// and the requirements as test cases of their own in the report; whether all were met.
+bool CheckRequirements(const Coverage& coverage, const std::vector<Requirement>& requirements,
+                       std::optional<JunitFile>& report, std::ostream* out) {
+  bool met = true;
+  for (const Requirement& requirement : requirements) {
+    if (RequiredCount(coverage, requirement) > 0) continue;
+    if (out != nullptr) *out << UnmetLine(requirement) << "\n";
+    met = false;
+  }
+  if (report) {
+    RequirementSuite suite = RequirementCases(coverage, requirements);
+    report->report().AppendSuite(std::move(suite.xml), suite.tests, suite.failures);
+  }
+  return met;
+}
+
 // check with --junit: the report does not depend on standard output. Once printing fails,
 // printing stops, the log is still read to its end and the report committed, and the exit
 // code still says what the documents said; a log that cannot be read leaves a report that
@@ -300,6 +329,9 @@ int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
     return ReportError(*error, err);
   }
   Tally tally;
+  // Counted only for requirements: check alone keeps its pace.
+  std::optional<Coverage> coverage;
+  if (!request.requirements.empty()) coverage.emplace();
   std::optional<JunitFile> report;
   if (!request.junit.empty()) {
     report.emplace(request.junit, request.path,
@@ -318,10 +350,15 @@ int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
       printing = static_cast<bool>(out);
     }
     if (report) report->report().Add(checked, record, operation);
+    if (coverage) coverage->AddChecked(checked);
     return printing || report.has_value();
   };
-  const std::optional<ReadError> error = ReadDocuments(request.path, print, tally.count);
+  const std::optional<ReadError> error =
+      ReadDocuments(request.path, print, tally.count, coverage ? &*coverage : nullptr);
   if (printing && !error) out << tally.Summary() << "\n";
+  const bool unmet = coverage && !error &&
+                     !CheckRequirements(*coverage, request.requirements, report,
+                                        printing ? &out : nullptr);
   printing = printing && out.flush();
   if (report) {
     if (error) report->report().AddUnreadLog(error->message);
@@ -334,7 +371,9 @@ int RunCheck(const std::vector<std::string>& arguments, std::ostream& out, std::
   }
   const bool noDocuments = tally.count.documents == 0;
   if (noDocuments) err << "orvane-host: no documents in " << request.path << "\n";
-  if (tally.documentFailed || (noDocuments && request.requireDocuments)) return kCheckFound;
+  if (tally.documentFailed || unmet || (noDocuments && request.requireDocuments)) {
+    return kCheckFound;
+  }
   return kCheckClean;
 }
 

@@ -30,7 +30,7 @@ constexpr char kReceiptsUsage[] =
 
 constexpr char kCheckUsage[] =
     "usage: orvane-host check [--strict] [--require-documents] [--junit REPORT [--suite NAME]]\n"
-    "                         FILE\n"
+    "                         [--require NAME=VALUE]... FILE\n"
     "  Names each fault a register would refuse in the documents of a log (or of a .xml\n"
     "  file), one line each, then a summary: documents read, receipts with an error, error\n"
     "  and warning findings.\n"
@@ -42,6 +42,8 @@ constexpr char kCheckUsage[] =
     "            of standard output. REPORT may only replace a report of check (were FILE\n"
     "            and REPORT swapped?): anything else is refused with exit 2\n"
     "  --suite NAME  the report's suite, for runs in shards (default: FILE as given)\n"
+    "  --require NAME=VALUE  also fails (exit 1) when no document reached the scenario, as\n"
+    "            orvane-host coverage takes it; in the report a test case each; repeatable\n"
     "  exit status: 0 no document has an error; 1 one has (or, with --require-documents, the\n"
     "    log holds none); 2 the file cannot be read or holds no log record, the report cannot\n"
     "    be written, or the command line is wrong\n"

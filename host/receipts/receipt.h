@@ -12,6 +12,7 @@
 
 #include "host/logs/xml_reader.h"
 #include "host/receipts/decimal.h"
+#include "unicode/utf.h"
 
 namespace orvane::host {
 
@@ -78,6 +79,27 @@ struct PrintedItem {
 
 struct Payments {
   Number cash, electronic, prepayment, postpayment, barter;
+};
+
+// The kinds of payment: the attribute of Payments that holds each, the words a slip prints
+// for it (their columns counted while compiling, one a character), and its field.
+struct PaymentKind {
+  constexpr PaymentKind(std::string_view attribute, std::string_view label,
+                        Number Payments::*field)
+      : attribute(attribute), label(label), labelColumns(CodePointCount(label)), field(field) {}
+
+  std::string_view attribute;
+  std::string_view label;
+  size_t labelColumns;
+  Number Payments::*field;
+};
+
+inline constexpr PaymentKind kPaymentKinds[] = {
+    {"Cash", "НАЛИЧНЫМИ", &Payments::cash},
+    {"ElectronicPayment", "БЕЗНАЛИЧНЫМИ", &Payments::electronic},
+    {"PrePayment", "ПРЕДВАРИТЕЛЬНАЯ ОПЛАТА (АВАНС)", &Payments::prepayment},
+    {"PostPayment", "ПОСЛЕДУЮЩАЯ ОПЛАТА (КРЕДИТ)", &Payments::postpayment},
+    {"Barter", "ИНАЯ ФОРМА ОПЛАТЫ", &Payments::barter},
 };
 
 struct CorrectionData {

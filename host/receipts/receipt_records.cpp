@@ -13,24 +13,10 @@
 namespace orvane::host {
 namespace {
 
-struct DocumentOperation {
-  std::string_view title;  // between the header's hyphens
-  std::string_view method;
-  DocumentKind kind;
-};
-
-constexpr DocumentOperation kDocumentOperations[] = {
-    {"Фискализация чека", "CheckFiscalization", DocumentKind::kReceipt},
-    {"Фискализация чека коррекции", "CorrectionCheckFiscalization", DocumentKind::kCorrection},
-    {"Печать текста", "PrintTextDocument", DocumentKind::kText},
-};
-
-const DocumentOperation* OperationOf(const std::string& header) {
-  const std::string_view title = HeaderTitle(header);
-  const auto operation =
-      std::find_if(std::begin(kDocumentOperations), std::end(kDocumentOperations),
-                   [&](const DocumentOperation& o) { return o.title == title; });
-  return operation == std::end(kDocumentOperations) ? nullptr : operation;
+// The operation of a record that carries a document, or null.
+const TracedOperation* OperationOf(const std::string& header) {
+  const TracedOperation* operation = TracedOperationOf(header);
+  return operation != nullptr && operation->kind ? operation : nullptr;
 }
 
 bool EndsWithIgnoringCase(const std::string& text, std::string_view end) {
@@ -127,6 +113,14 @@ bool AllLinesEmpty(const LogRecord& record) {
 
 }  // namespace
 
+const TracedOperation* TracedOperationOf(std::string_view header) {
+  const std::string_view title = HeaderTitle(header);
+  const auto operation =
+      std::find_if(std::begin(kTracedOperations), std::end(kTracedOperations),
+                   [&](const TracedOperation& o) { return o.title == title; });
+  return operation == std::end(kTracedOperations) ? nullptr : operation;
+}
+
 // FNV-1a of 64 bits: short, quick, and the same on every build.
 uint64_t TextFingerprint(std::string_view text) {
   uint64_t hash = 0xCBF29CE484222325;
@@ -135,7 +129,7 @@ uint64_t TextFingerprint(std::string_view text) {
 }
 
 std::optional<DocumentKind> DocumentKindOf(const LogRecord& record) {
-  const DocumentOperation* operation = OperationOf(record.header);
+  const TracedOperation* operation = OperationOf(record.header);
   if (operation == nullptr) return std::nullopt;
   return operation->kind;
 }
@@ -144,7 +138,7 @@ RecordSink CheckedRecords(DocumentSink sink, DocumentCount& count) {
   return [sink = std::move(sink), &count, lastDocument = size_t{0},
           text = std::string()](const LogRecord& record, size_t number) mutable {
     if (number == 0) return true;  // text before the first record belongs to no operation
-    const DocumentOperation* operation = OperationOf(record.header);
+    const TracedOperation* operation = OperationOf(record.header);
     if (operation == nullptr) {
       ++count.withoutDocument;
       if (!record.refused.empty()) {
@@ -163,10 +157,10 @@ RecordSink CheckedRecords(DocumentSink sink, DocumentCount& count) {
     ++count.documents;
     lastDocument = number;
     if (!record.refused.empty()) {
-      return sink(TooLargeToCheck(record, operation->kind), number, operation->method);
+      return sink(TooLargeToCheck(record, *operation->kind), number, operation->method);
     }
-    if (record.unended) return sink(Unended(operation->kind), number, operation->method);
-    return sink(JudgedDocument(record, operation->kind, text), number, operation->method);
+    if (record.unended) return sink(Unended(*operation->kind), number, operation->method);
+    return sink(JudgedDocument(record, *operation->kind, text), number, operation->method);
   };
 }
 

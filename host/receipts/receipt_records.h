@@ -24,6 +24,26 @@ struct DocumentCount {
   size_t withoutDocument = 0;  // records of operations that carry none
 };
 
+// An operation the component traces: the title between its header's hyphens, its method and
+// the kind of document its record carries, if any.
+struct TracedOperation {
+  std::string_view title;
+  std::string_view method;
+  std::optional<DocumentKind> kind;
+};
+
+inline constexpr TracedOperation kTracedOperations[] = {
+    {"Открытие смены", "OpenShift", std::nullopt},
+    {"Закрытие смены", "CloseShift", std::nullopt},
+    {"Выполненна операция выемки(внесения)", "PrintCheckDepositExcavation", std::nullopt},
+    {"Фискализация чека", "CheckFiscalization", DocumentKind::kReceipt},
+    {"Фискализация чека коррекции", "CorrectionCheckFiscalization", DocumentKind::kCorrection},
+    {"Печать текста", "PrintTextDocument", DocumentKind::kText},
+};
+
+// The traced operation of a record's header, or null for a title the component never writes.
+const TracedOperation* TracedOperationOf(std::string_view header);
+
 // A fingerprint of 64 bits of a text, the same on every build and from run to run, by which
 // a document is known again (CheckedDocument::fingerprint).
 uint64_t TextFingerprint(std::string_view text);

@@ -429,24 +429,13 @@ void AddHeading(const CheckedDocument& checked, SlipWriter& slip) {
 
 void AddTotals(const CheckedDocument& checked, SlipWriter& slip) {
   const Payments& payments = checked.reading.document.payments;
-  struct PaymentLine {
-    const Number* payment;
-    Piece label;
-    std::string_view attribute;
-  };
-  const PaymentLine kinds[] = {
-      {&payments.cash, "НАЛИЧНЫМИ", "Cash"},
-      {&payments.electronic, "БЕЗНАЛИЧНЫМИ", "ElectronicPayment"},
-      {&payments.prepayment, "ПРЕДВАРИТЕЛЬНАЯ ОПЛАТА (АВАНС)", "PrePayment"},
-      {&payments.postpayment, "ПОСЛЕДУЮЩАЯ ОПЛАТА (КРЕДИТ)", "PostPayment"},
-      {&payments.barter, "ИНАЯ ФОРМА ОПЛАТЫ", "Barter"},
-  };
   slip.About(0, "Payments");
   slip.Pair({"ИТОГ"}, {"=", Sum(checked.totals.total, slip)});
-  for (const auto& [payment, label, attribute] : kinds) {
-    if (payment->written && payment->value() != 0) {
-      slip.About(0, attribute);
-      slip.Pair({label}, {"=", Shown(*payment, WriteMoney, slip)});
+  for (const PaymentKind& kind : kPaymentKinds) {
+    const Number& payment = payments.*kind.field;
+    if (payment.written && payment.value() != 0) {
+      slip.About(0, kind.attribute);
+      slip.Pair({{kind.label, kind.labelColumns}}, {"=", Shown(payment, WriteMoney, slip)});
     }
   }
   slip.About(0, "");

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "host/receipts/receipt_slip.h"
+#include "host/reports/coverage_section.h"
 #include "host/reports/document_title.h"
 #include "host/reports/markup.h"
 #include "host/reports/rule_words.h"
@@ -278,6 +279,8 @@ void HtmlReport::WriteRules() {
 
 void HtmlReport::Finish(const DocumentCount& count) {
   WriteSound();
+  // Folded when a receipt failed: the page is then for finding the fault.
+  if (coverage_ != nullptr) WriteCoverageSection(out_, *coverage_, faulty_ == 0);
   WriteBanner(count);
   WriteRules();
   out_ << "</header>\n</body>\n</html>\n";

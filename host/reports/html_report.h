@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/coverage/coverage.h"
 #include "host/receipts/receipt_check.h"
 #include "host/receipts/receipt_records.h"
 #include "host/receipts/receipt_slip.h"
@@ -49,6 +50,8 @@ class HtmlReport {
   void Unread(std::string why) { unread_ = std::move(why); }
   // The sound documents, the banner, the summary and the findings by rule; the page's end.
   void Finish(const DocumentCount& count);
+  // The coverage that Finish shows beside the findings, counted as the page is written.
+  void ShowCoverage(const Coverage& coverage) { coverage_ = &coverage; }
 
  private:
   // The findings of one rule: how many, and the first receipts that have them.
@@ -77,6 +80,7 @@ class HtmlReport {
   uint64_t sound_ = 0;    // documents without a finding
   uint64_t soundDrawn_ = 0;
   std::map<Rule, RuleTally> rules_;
+  const Coverage* coverage_ = nullptr;
   SlipText slip_;
   std::string soundPath_;
   NewFile soundFile_;

@@ -97,7 +97,8 @@ JunitReport::JunitReport(std::ostream& out, std::string_view logPath, JunitOptio
       hostname_(MachineName()) {
   if (hostname_.empty()) hostname_ = "localhost";
   constexpr uint64_t kMost = std::numeric_limits<uint64_t>::max();
-  const std::string widest = Header({kMost, kMost, kMost, kLongestSeconds});
+  const Counts most{kMost, kMost, kMost, kLongestSeconds};
+  const std::string widest = Header(most, most);
   headerRoom_ = widest.size();
   out_ << widest << ">\n    <properties>\n"
        << Property("version", "orvane-host " ORVANE_COMPONENT_VERSION) << Property("log", logPath)
@@ -107,16 +108,16 @@ JunitReport::JunitReport(std::ostream& out, std::string_view logPath, JunitOptio
 // The counts take as many digits as they ever can; the room a smaller count leaves is spaces
 // before the testsuite tag's end, where XML allows them. Only the suite says what was skipped
 // (nothing): the format has no such count for the suites together.
-std::string JunitReport::Header(const Counts& counts) const {
-  const auto tag = [&](std::string_view element, std::string_view name) {
+std::string JunitReport::Header(const Counts& all, const Counts& suite) const {
+  const auto tag = [&](std::string_view element, std::string_view name, const Counts& counts) {
     return "<" + std::string(element) + Attribute("name", name) +
            Attribute("tests", std::to_string(counts.tests)) +
            Attribute("failures", std::to_string(counts.failures)) +
            Attribute("errors", std::to_string(counts.errors)) +
            Attribute("time", Seconds(counts.seconds));
   };
-  return std::string(kDeclaration) + tag("testsuites", "orvane-host check") + ">\n  " +
-         tag("testsuite", options_.suite) + Attribute("skipped", "0") +
+  return std::string(kDeclaration) + tag("testsuites", "orvane-host check", all) + ">\n  " +
+         tag("testsuite", options_.suite, suite) + Attribute("skipped", "0") +
          Attribute("timestamp", timestamp_) + Attribute("hostname", hostname_);
 }
 
@@ -177,15 +178,23 @@ void JunitReport::AddUnreadLog(const std::string& why) {
           MarkupText(why) + "\n", "");
 }
 
+void JunitReport::AppendSuite(std::string suite, uint64_t tests, uint64_t failures) {
+  appendedSuites_ += suite;
+  appended_.tests += tests;
+  appended_.failures += failures;
+}
+
 void JunitReport::Finish() {
   if (options_.requireDocuments && counts_.tests == 0) {
     const std::string why = "the log holds no document: nothing reached the register";
     AddCase("Log", "the log holds documents", "failure", why, "no-documents",
             MarkupText(why) + "\n", "");
   }
-  out_ << "  </testsuite>\n</testsuites>\n";
+  out_ << "  </testsuite>\n" << appendedSuites_ << "</testsuites>\n";
   counts_.seconds = std::chrono::duration<double>(Clock::now() - start_).count();
-  const std::string header = Header(counts_);
+  const Counts all{counts_.tests + appended_.tests, counts_.failures + appended_.failures,
+                   counts_.errors, counts_.seconds};
+  const std::string header = Header(all, counts_);
   out_.seekp(0);
   out_ << header << std::string(headerRoom_ - header.size(), ' ');
 }

@@ -56,6 +56,8 @@ class JunitReport {
   void Add(const CheckedDocument& checked, size_t record, std::string_view operation);
   // The log could not be read, or not to its end: one test case in error that says why.
   void AddUnreadLog(const std::string& why);
+  // A testsuite element of its own after the log's, counted into the report's totals.
+  void AppendSuite(std::string suite, uint64_t tests, uint64_t failures);
   // Ends the report and writes the counts into the header.
   void Finish();
 
@@ -65,7 +67,8 @@ class JunitReport {
     uint64_t tests = 0, failures = 0, errors = 0;
     double seconds = 0;
   };
-  std::string Header(const Counts& counts) const;
+  // The report's totals and the log's suite.
+  std::string Header(const Counts& all, const Counts& suite) const;
   // A name that stays the document's from run to run: what it is, and a counter among
   // documents alike.
   std::string CaseName(const CheckedDocument& checked, std::string_view operation);
@@ -80,6 +83,8 @@ class JunitReport {
   std::string timestamp_;
   std::string hostname_;
   Counts counts_;
+  Counts appended_;
+  std::string appendedSuites_;
   size_t headerRoom_ = 0;
   Clock::time_point start_ = Clock::now();
   Clock::time_point lap_ = start_;

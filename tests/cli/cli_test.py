@@ -503,6 +503,39 @@ def every_option_listed(text):
 
 NONE7 = ["empty"] * 7
 
+# The demo's receipt as a return by card, appended to the demo's log.
+DEMO_RETURN = receipt_log((SALE, package('ElectronicPayment="45"').replace(
+    'OperationType="1"', 'OperationType="2"')))
+COVERAGE_KEYS = ["file", "records", "dimensions", "neverReached", "requirements"]
+
+
+def coverage_json(text):
+    """The problems of coverage --json of the demo's log: one object of the fixed keys, every
+    value of each dimension with a count, the demo's receipt counted exactly."""
+    import json
+    problems = json_lines(text)
+    if problems:
+        return problems
+    if len(text.splitlines()) != 1:
+        return ["not one object"]
+    item = json.loads(text)
+    if list(item) != COVERAGE_KEYS:
+        return [f"the keys are {list(item)}"]
+    counts = {(d["name"], v["value"]): v["count"] for d in item["dimensions"] for v in d["values"]}
+    expected = {("OperationType", "1"): 1, ("OperationType", "2"): 0, ("OperationType", "4"): 0,
+                ("Payments", "Cash"): 1, ("Payments", "ElectronicPayment"): 1,
+                ("VATRate", "10"): 2, ("VATRate", "22"): 0, ("Document", "text"): 1,
+                ("Operation", "PrintCheckDepositExcavation"): 1, ("Receipt", "change"): 1}
+    problems += [f"{key} counts {counts.get(key)}, not {count}" for key, count in expected.items()
+                 if counts.get(key) != count]
+    if {"dimension": "OperationType", "value": "2"} not in item["neverReached"]:
+        problems.append("ВОЗВРАТ ПРИХОДА is not among the values never reached")
+    if item["requirements"] != [{"dimension": "OperationType", "value": "2", "count": 0,
+                                 "met": False}]:
+        problems.append(f"the requirements are {item['requirements']}")
+    return problems
+
+
 # A log larger than the memory the large group's cases may use, and a record that cannot be
 # held in it; made only for that group.
 MEMORY_LIMIT_MIB = 24
@@ -692,6 +725,15 @@ CASES = {
         # Each of its records is a text that is no XML: one finding a record, in flat memory.
         ("check streams it too", ["check", "{dir}/large.log"], 1, "", [], {},
          {"limit": MEMORY_LIMIT_MIB, "stdout": os.devnull}),
+        ("coverage counts it in flat memory", ["coverage", "{dir}/large.log"], 0,
+         [rf"^coverage of .*large.log: {LARGE_LOG_RECORDS} records\n",
+          rf"\n  unread +.* {LARGE_LOG_RECORDS}\n",  # its texts are no XML
+          rf"\n  PrintTextDocument +Печать текста +{LARGE_LOG_RECORDS}\n"], [], {},
+         {"limit": MEMORY_LIMIT_MIB}),
+        ("coverage: a record over the limit is unread, the next is still counted",
+         ["coverage", "{dir}/oversized.log"], 0,
+         [r"\n  receipt +КАССОВЫЙ ЧЕК +2\n", r"\n  unread +.* 1\n", r"\n  Cash +НАЛИЧНЫМИ +2\n"],
+         [], {}, {"limit": 160}),
         # The XML reader keeps the open elements' names, not every piece it has read.
         ("check of a document of 19 MB nested millions deep, in a few times its size",
          ["check", "{dir}/nested.log"], 0,
@@ -839,6 +881,75 @@ CASES = {
          [r"^orvane-host: --follow follows a log, not a document saved on its own"]),
         ("--follow of a folder fails at once", ["receipts", "--follow", "{dir}"], 1, "",
          [r"^orvane-host: cannot read .*: it is a folder\n$"]),
+    ],
+    "coverage": [
+        ("the demo's session", ["demo", "{lib}", "{dir}/coverage-demo"], 0, [], []),
+        ("the demo's log counted value by value",
+         ["coverage", "{dir}/coverage-demo/demo.log"], 0,
+         [r"^coverage of .*[/\\]coverage-demo[/\\]demo.log: 5 records\n",
+          r"\nDocument \(documents\)\n  receipt +КАССОВЫЙ ЧЕК +1\n"
+          r"  correction +КАССОВЫЙ ЧЕК КОРРЕКЦИИ +0\n  text +a text document +1\n",
+          r"\n  PrintCheckDepositExcavation +Выполненна операция выемки\(внесения\) +1\n",
+          r"\nOperationType \(receipts\)\n  1 +ПРИХОД +1\n  2 +ВОЗВРАТ ПРИХОДА +0\n"
+          r"  3 +РАСХОД +0\n  4 +ВОЗВРАТ РАСХОДА +0\n",
+          r"\n  0 +ОСН +1\n",
+          r"\n  Cash +НАЛИЧНЫМИ +1\n  ElectronicPayment +БЕЗНАЛИЧНЫМИ +1\n"
+          r"  PrePayment +ПРЕДВАРИТЕЛЬНАЯ ОПЛАТА \(АВАНС\) +0\n",
+          r"\n  several-kinds +paid in several payment kinds +1\n  change +СДАЧА.* +1\n",
+          r"\n  10 +НДС 10% +2\n", r"\n  4 +ПОЛНЫЙ РАСЧЕТ +2\n", r"\n  1 +ТОВАР +2\n",
+          r"\nMeasureOfQuantity \(positions\)\n(  \S+ .* 0\n){24}  missing +.* 2\n",
+          r"\n  several-kinds-with-change +.* 1\n",
+          r"\nnever reached: Document correction; .*; "
+          r"OperationType 2 ВОЗВРАТ ПРИХОДА, 3 РАСХОД, 4 ВОЗВРАТ РАСХОДА; [^\n]*\n$"], []),
+        ("--require of a return the demo never sends fails naming it",
+         ["coverage", "--require", "OperationType=2", "--require", "Payments=Cash",
+          "{dir}/coverage-demo/demo.log"], 1,
+         [r"\nrequired OperationType=2 ВОЗВРАТ ПРИХОДА: not reached \(0 receipts\)\n$"], []),
+        ("--require by the printed name", ["coverage", "{dir}/coverage-demo/demo.log",
+                                           "--require", "OperationType=ВОЗВРАТ ПРИХОДА"], 1,
+         [r"\nrequired OperationType=2 ВОЗВРАТ ПРИХОДА: not reached"], []),
+        ("--json: one object of every count", ["coverage", "--json", "--require",
+                                               "OperationType=2",
+                                               "{dir}/coverage-demo/demo.log"], 1,
+         coverage_json, []),
+        ("check --require fails the check alike", ["check", "--require", "OperationType=2",
+                                                   "{dir}/coverage-demo/demo.log"], 1,
+         [r"^documents read: 2, .*\nrequired OperationType=2 ВОЗВРАТ ПРИХОДА: not reached "
+          r"\(0 receipts\)\n$"], []),
+        ("an unknown NAME lists the known ones",
+         ["coverage", "--require", "Operation-Type=2", "{dir}/coverage-demo/demo.log"], 2, "",
+         [r"^orvane-host: --require: no dimension Operation-Type; the known ones: Document, "
+          r"Operation, OperationType, TaxationSystem, Payments, .*Combination\n$"]),
+        ("an unknown VALUE lists the known ones",
+         ["check", "--require", "OperationType=5", "{dir}/coverage-demo/demo.log"], 2, "",
+         [r"^orvane-host: --require: OperationType has no value 5; the known ones: 1 ПРИХОД, "
+          r"2 ВОЗВРАТ ПРИХОДА, 3 РАСХОД, 4 ВОЗВРАТ РАСХОДА, .*any\n$"]),
+        ("--require without NAME=VALUE", ["coverage", "{dir}/coverage-demo/demo.log",
+                                          "--require"], 2, "", [r"--require needs NAME=VALUE"]),
+        ("coverage of a file that cannot be read exits 2", ["coverage", "{dir}/missing.log"], 2,
+         "", [r"^orvane-host: cannot read .*missing.log: .+\n$"]),
+        ("coverage of a file that is no log exits 2", ["coverage", "{dir}/not-a-log.txt"], 2, "",
+         [r"not-a-log.txt holds no log records\n$"]),
+        ("lines split off a receipt under a header of their own are no document",
+         ["coverage", "{dir}/split.log"], 0,
+         [r"\nDocument \(documents\)\n  receipt +КАССОВЫЙ ЧЕК +0\n  correction +.* 0\n"
+          r"  text +.* 0\n  unread +.* 1\nOperation",  # the receipt cut short is no XML
+          r"\n  CheckFiscalization +Фискализация чека +1\n",
+          r"\n  other +a header the component does not write +1\n"], []),
+        ("check --require counts them alike", ["check", "--require", "Document=text",
+                                               "--require", "Operation=other",
+                                               "{dir}/split.log"], 1,
+         [r"\nrequired Document=text a text document: not reached \(0 documents\)\n$"], []),
+        ("coverage of a document on its own", ["coverage", "{dir}/receipt.xml"], 0,
+         [r"\n  receipt +КАССОВЫЙ ЧЕК +1\n", r"\n  Cash +НАЛИЧНЫМИ +1\n"], []),
+        ("--help", ["coverage", "--help"], 0,
+         [r"^usage: orvane-host coverage \[--require NAME=VALUE\]\.\.\. \[--json\] FILE\n"], []),
+        # Last: the return goes into the demo's log.
+        ("with a return added the requirement is met",
+         ["coverage", "--require", "OperationType=2", "--require",
+          "Combination=return-ElectronicPayment", "{dir}/coverage-demo/demo.log"], 0,
+         [r"\n  2 +ВОЗВРАТ ПРИХОДА +1\n", r"\n  return-ElectronicPayment +.* 1\n"], [], {},
+         {"append": ("coverage-demo/demo.log", DEMO_RETURN)}),
     ],
     "diff": [
         ("a log with itself", ["diff", "{dir}/run.log", "{dir}/run.log"], 0, SAME_TEN, []),
@@ -1037,8 +1148,9 @@ def memory_limit(mib):
 def run(command, library, folder, case):
     """A case may add an environment and options: "cwd", the folder to run in, "stdout", a
     file to write the output to instead of the one the output is checked in, "limit", the
-    MiB of address space the program may take, and "as written", to check standard output
-    with its line ends as they are."""
+    MiB of address space the program may take, "as written", to check standard output
+    with its line ends as they are, and "append", (a file in the folder, bytes) to append to
+    it first."""
     name, words, code, out_expected, err_expected, *extra = case
     environment_added, options = (extra + [{}, {}])[:2]
     fill = lambda text: (text.replace("{lib}", library).replace("{dir}", folder)
@@ -1046,6 +1158,10 @@ def run(command, library, folder, case):
                          .replace("{libname}", os.path.basename(library))
                          .replace("{libdir}", os.path.dirname(os.path.abspath(library))))
     arguments = [fill(word) for word in words]
+    if "append" in options:  # records added to a file that an earlier case made
+        appended, content = options["append"]
+        with open(os.path.join(folder, appended), "ab") as file:
+            file.write(content)
     environment = dict(os.environ)
     environment.pop("DBUS_SESSION_BUS_ADDRESS", None)  # no desktop notices from the tests,
     environment.pop("XDG_RUNTIME_DIR", None)  # nor over the runtime folder's bus

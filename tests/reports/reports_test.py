@@ -83,8 +83,9 @@ JUNIT_ATTRIBUTES = {"name", "tests", "failures", "errors", "skipped", "time", "c
                     "message", "type", "timestamp", "hostname", "value"}
 HTML_ELEMENTS = {"html", "head", "meta", "title", "style", "body", "header", "h1", "p", "table",
                  "tr", "th", "td", "a", "section", "h2", "div", "code", "span", "details",
-                 "summary"}
-HTML_ATTRIBUTES = {"lang", "charset", "http-equiv", "content", "name", "class", "id", "href"}
+                 "summary", "h3", "small", "ul", "li"}  # the last four the coverage's
+HTML_ATTRIBUTES = {"lang", "charset", "http-equiv", "content", "name", "class", "id", "href",
+                   "open"}
 # Control pictures (U+2400..U+2421) and U+FFFD stand for controls, the bidirectional ones too.
 CONTROL = re.compile(r"[\x00-\x08\x0b\x0c\x0e-\x1f\x7f-\x9f\u200e\u200f\u202a-\u202e"
                      r"\u2066-\u2069\u061c]")
@@ -383,6 +384,34 @@ def group_junit_files(command, folder, failures):
             run(command, folder, ["check", "big.log", "--junit", report], 1, stdout=full)
         valid(report)
     failures.check(partial_files(folder) == [], "a partial file is left")
+
+
+def group_junit_requirements(command, folder, failures):
+    """check --require: a suite of its own after the log's, a case for each requirement, the
+    report's totals counting both."""
+    root, out = junit(command, folder, "sound-and-faulty.log", 1, "--require", "Payments=Cash",
+                      "--require", "OperationType=ВОЗВРАТ ПРИХОДА")
+    suites = root.findall("testsuite")
+    failures.check([suite.get("name") for suite in suites] ==
+                   ["sound-and-faulty.log", "coverage requirements"], "not the two suites")
+    required = suites[-1]
+    failures.check(counts(required) == {"tests": "2", "failures": "1", "errors": "0",
+                                        "skipped": "0"}, f"requirements count {counts(required)}")
+    failures.check(counts(root) == {"tests": "4", "failures": "2", "errors": "0", "skipped": None},
+                   f"the totals {counts(root)}")
+    failures.check(cases_of(required) == [
+        ("coverage", "Payments=Cash НАЛИЧНЫМИ", ["system-out"]),
+        ("coverage", "OperationType=2 ВОЗВРАТ ПРИХОДА", ["failure"])],
+        f"requirement cases {cases_of(required)}")
+    failures.check(required.find("testcase/failure").get("message") ==
+                   "required OperationType=2 ВОЗВРАТ ПРИХОДА: not reached (0 receipts)",
+                   "the failure does not name the scenario")
+    failures.check(out.endswith("required OperationType=2 ВОЗВРАТ ПРИХОДА: not reached "
+                                "(0 receipts)\n"), f"check's output {out!r}")
+    root, _ = junit(command, folder, "sound-and-faulty.log", 1)
+    failures.check(len(root.findall("testsuite")) == 1, "a requirements suite without --require")
+
+
 def hostile_logs(command):
     """The hostile log and the logs of hostile names the platform under test can hold."""
     return ["hostile.log"] + HOSTILE_NAMES_OF_LOGS[:1 if len(command) > 1 else 2]
@@ -563,6 +592,14 @@ def group_html(command, folder, failures):
                       r'</td>', out)
     failures.check(len(rows) == 1 and rows[0][0] == "206" and rows[0][1].count("<a ") == 100
                    and rows[0][2] == "and 3 more", f"the rule's row on many receipts {rows}")
+
+    # The coverage beside the findings: every value listed, a zero marked.
+    out, _ = run(command, folder, ["receipts", "--html", "small.log"], 0)
+    rows = re.findall(r'<tr class="(\w*)"><td>([^<]*)</td><td>([^<]*)</td><td class="n">(\d+)'
+                      r'</td></tr>', out[out.find('<details class="coverage"'):])
+    failures.check(("", "1", "ПРИХОД", "3") in rows and
+                   ("zero", "2", "ВОЗВРАТ ПРИХОДА", "0") in rows and
+                   ("zero", "22", "НДС 22%", "0") in rows, f"the coverage rows {rows[:12]}")
 
     for words in (["--html", "--json"], ["--html", "--follow"]):
         _, err = run(command, folder, ["receipts", *words, "small.log"], 2)
@@ -776,6 +813,10 @@ def group_browser_large(command, folder, failures):
 GROUPS = {
     "junit": [group_junit, group_junit_names, group_junit_files, group_junit_hostile],
     "html": [group_html, group_html_files, group_html_hostile],
+
+
+    "junit": [group_junit, group_junit_requirements, group_junit_hostile],
+    "html": [group_html, group_html_hostile],
     "large": [group_large],
     "browser": [group_browser, group_browser_large],
 }
