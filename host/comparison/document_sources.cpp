@@ -124,7 +124,7 @@ class LogSource : public DocumentSource {
     // Decoded into room for the most it could take, which a large document of signs (no-break
     // spaces, quotes) leaves half unused: a side holds its document while it is compared.
     if (text.capacity() - text.size() > kChunk) text.shrink_to_fit();
-    ready_.push_back({"record " + std::to_string(number), *kind, std::move(text), resume});
+    ready_.push_back({"record " + std::to_string(number), *kind, std::move(text), resume, {}});
     return true;
   }
 
@@ -185,7 +185,7 @@ class FileSource : public DocumentSource {
       return std::nullopt;
     }
     const DocumentKind kind = KindByRoot(text);
-    document = SideDocument{file.name, kind, std::move(text), resume};
+    document = SideDocument{file.name, kind, std::move(text), resume, {}};
     return std::nullopt;
   }
 

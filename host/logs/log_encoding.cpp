@@ -70,6 +70,13 @@ bool CarriesDocument(std::string_view title) {
   return operation != nullptr && operation->carriesDocument;
 }
 
+size_t MostDecodedBytes(std::string_view bytes, LogEncoding encoding) {
+  if (encoding == LogEncoding::kWindows1251) return MostUtf8Bytes(bytes);
+  const auto upperHalf = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
+  const auto upper = static_cast<size_t>(std::count_if(bytes.begin(), bytes.end(), upperHalf));
+  return bytes.size() + (kMostUtf8PerByte - 1) * upper;
+}
+
 char* DecodeLogText(std::string_view bytes, LogEncoding encoding, Decoding decoding, char* out) {
   if (encoding == LogEncoding::kUtf8) return DecodeUtf8(bytes, decoding, out);
   return DecodeWindows1251(bytes, decoding, out);

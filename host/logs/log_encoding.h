@@ -23,8 +23,13 @@ std::optional<LogEncoding> ComponentHeaderEncoding(std::string_view line);
 // Whether the operation of a title (in UTF-8) writes a document after its header.
 bool CarriesDocument(std::string_view title);
 
+// The most bytes that a log's bytes take in UTF-8, decoded as text: MostUtf8Bytes of
+// Windows-1251; of UTF-8, three for each byte of the upper half, which a malformed one becomes
+// as U+FFFD, and one for each other byte.
+size_t MostDecodedBytes(std::string_view bytes, LogEncoding encoding);
+
 // Writes the UTF-8 of a log's bytes at `out`, which has room for
-// MostUtf8Bytes(bytes) + kDecodingSlack bytes (decoded as text), or for
+// MostDecodedBytes(bytes, encoding) + kDecodingSlack bytes (decoded as text), or for
 // kMostUtf8PerByte * bytes.size() + kDecodingSlack (either way); returns the end of what it
 // wrote. Of UTF-8, what is malformed becomes U+FFFD; shown, its control characters show as
 // VisibleText shows them.

@@ -62,8 +62,8 @@ namespace {
 // them first: three times its size.
 constexpr size_t kUncountedDocument = 64 * 1024;
 
-// Writes the document's text at `out`, which has room for MostUtf8Bytes of its bytes and the
-// decoding's slack; returns the end of what it wrote.
+// Writes the document's text at `out`, which has room for MostDecodedBytes of its bytes and
+// the decoding's slack; returns the end of what it wrote.
 char* WriteDocumentText(const LogRecord& record, char* out) {
   std::string_view bytes = record.documentBytes;
   bool first = true;
@@ -78,15 +78,17 @@ char* WriteDocumentText(const LogRecord& record, char* out) {
 
 // Decoded into room made once for the whole document.
 std::string DocumentText(const LogRecord& record) {
-  std::string text(MostUtf8Bytes(record.documentBytes) + kDecodingSlack, '\0');
+  const size_t most = MostDecodedBytes(record.documentBytes, record.encoding);
+  std::string text(most + kDecodingSlack, '\0');
   text.resize(static_cast<size_t>(WriteDocumentText(record, text.data()) - text.data()));
   return text;
 }
 
 std::string_view DocumentText(const LogRecord& record, std::string& room) {
   const std::string_view bytes = record.documentBytes;
-  const size_t most = bytes.size() <= kUncountedDocument ? kMostUtf8PerByte * bytes.size()
-                                                         : MostUtf8Bytes(bytes);
+  const size_t most = bytes.size() <= kUncountedDocument
+                          ? kMostUtf8PerByte * bytes.size()
+                          : MostDecodedBytes(bytes, record.encoding);
   if (room.size() < most + kDecodingSlack) room.resize(most + kDecodingSlack);
   const char* end = WriteDocumentText(record, room.data());
   return std::string_view(room).substr(0, static_cast<size_t>(end - room.data()));

@@ -95,6 +95,26 @@ TEST(LogEncodingTest, ALogSavedAnewIsReadAsTheComponentWroteItAndSaidSoOnce) {
   }
 }
 
+// A document of a UTF-8 log decoded whole, each malformed byte of the upper half as U+FFFD,
+// which takes three bytes where a Windows-1251 letter takes two: small, and past the size
+// whose room is counted first.
+TEST(LogEncodingTest, AUtf8DocumentOfMalformedBytesIsDecodedWhole) {
+  for (const size_t size : {size_t{16}, size_t{100} * 1024}) {
+    const std::string malformed(size, '\xF6');
+    const Handed handed =
+        Parse(kLog.substr(0, kLog.find("<")) + malformed + "\r\n", size_t{1} << 16);
+    ASSERT_EQ(handed.texts.size(), 2u) << size;
+    std::string expected;
+    for (size_t i = 0; i < size; ++i) expected += "\uFFFD";
+    EXPECT_EQ(handed.texts[1], "1 " + Header(u"Фискализация чека") + " " + expected) << size;
+    LogRecord record;
+    record.encoding = LogEncoding::kUtf8;
+    record.documentBytes = malformed + "\r\n";
+    std::string room;
+    EXPECT_EQ(DocumentText(record, room), expected) << size;
+  }
+}
+
 // A record read as UTF-8 is printed as a Windows-1251 one is: what is malformed as U+FFFD,
 // controls as symbols, and a line far longer than the output's block never cut inside a
 // character.
