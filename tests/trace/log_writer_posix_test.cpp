@@ -69,12 +69,13 @@ TEST_F(LogWriterTest, AFileItsUserMayNotWriteShowsTheNoticeAndStaysAsItWas) {
 }
 
 // A tester's log grows past 2 GiB, which a 32-bit build could not open before. The file is
-// sparse: it takes no room on the disk.
+// sparse, so it takes no room on the disk, and ends with a line end, as a log does.
 TEST_F(LogWriterTest, ALogPast2GiBTakesTheRecordAtItsEnd) {
   const fs::path log = folder_ / "large.log";
   WriteFileBytes(log, "");
   const uintmax_t earlier = uintmax_t{3} << 30;
-  fs::resize_file(log, earlier);
+  fs::resize_file(log, earlier - 2);
+  std::ofstream(log, std::ios::binary | std::ios::app) << "\r\n";
   Write(log.u16string());
   EXPECT_TRUE(BalloonRecorder::shown().empty());
   ASSERT_EQ(fs::file_size(log), earlier + Record().size());
