@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -78,12 +79,59 @@ bool WaitForRoom(int file, const StallDeadline& deadline) {
   }
 }
 
+// The most a writer grows a FIFO's pipe to for a record: what a process may ask for without
+// privilege by default (/proc/sys/fs/pipe-max-size).
+constexpr size_t kLargestPipe = size_t{1} << 20;
+
+enum class PipeRoom {
+  kForTheWhole,  // one write takes the whole record
+  kInPieces,     // a stream that is no pipe, or a record larger than the pipe can be made
+  kNone,         // the reader took nothing for the stall bound
+};
+
+// A pipe holds its bytes in pages, its capacity's worth of slots: a record needs a slot for
+// each page of it, and the bytes queued take at most one slot more than their own pages. A
+// record that fits, in a pipe grown for it where it may be, waits for that much room and
+// then goes in with one write: given up, it leaves nothing in the FIFO. A larger one goes in
+// as room appears, and one given up part-way stays torn, with no line end after it, since a
+// pipe can neither take bytes back nor show its last ones.
+PipeRoom WaitForRoomForTheWhole(int file, size_t bytes, StallDeadline& deadline) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const auto pagesOf = [page](size_t count) { return (count + page - 1) / page; };
+  int capacity = fcntl(file, F_GETPIPE_SZ);
+  if (capacity < 0) return PipeRoom::kInPieces;
+  const size_t needed = (pagesOf(bytes) + 1) * page;
+  if (static_cast<size_t>(capacity) < needed && needed <= kLargestPipe) {
+    const int grown = fcntl(file, F_SETPIPE_SZ, static_cast<int>(needed));
+    if (grown > 0) capacity = grown;
+  }
+  if (static_cast<size_t>(capacity) < needed) return PipeRoom::kInPieces;
+  int queued = -1;
+  for (;;) {
+    int now = 0;
+    if (ioctl(file, FIONREAD, &now) != 0 || now < 0) return PipeRoom::kInPieces;
+    const size_t used = pagesOf(static_cast<size_t>(now)) + 1;
+    if (used + pagesOf(bytes) <= static_cast<size_t>(capacity) / page) {
+      return PipeRoom::kForTheWhole;
+    }
+    // With no reader left the write fails at once (EPIPE).
+    pollfd reader{file, POLLOUT, 0};
+    if (poll(&reader, 1, 0) > 0 && (reader.revents & POLLERR)) return PipeRoom::kForTheWhole;
+    if (queued >= 0 && now < queued) deadline.Progressed();
+    queued = now;
+    if (deadline.Left() == 0) return PipeRoom::kNone;
+    const timespec pause{0, kLockRetryMilliseconds * 1000000};
+    nanosleep(&pause, nullptr);
+  }
+}
+
 // The descriptor stays non-blocking: a reader that has the FIFO open but does not read
 // costs the record after the stall bound, never the call for good; one that reads at its
 // own pace gets every byte, however long the record takes.
 bool WriteToStream(int file, std::string_view bytes, WriteSignalsHeld& signals) {
   StallDeadline deadline;
   if (!LockTheStream(file, deadline)) return false;
+  if (WaitForRoomForTheWhole(file, bytes.size(), deadline) == PipeRoom::kNone) return false;
   while (!bytes.empty()) {
     const ssize_t written = write(file, bytes.data(), bytes.size());
     if (written > 0) {
