@@ -41,8 +41,9 @@ bool AppendLocked(const std::string& path, std::string_view record) {
   if (file < 0) return false;
   char last = '\n';
   const off_t size = flock(file, LOCK_EX) == 0 ? lseek(file, 0, SEEK_END) : -1;
-  const bool whole = size >= 0 && (size == 0 || pread(file, &last, 1, size - 1) == 1) &&
-                     write(file, record.data(), record.size()) == static_cast<ssize_t>(record.size());
+  const bool looked = size == 0 || (size > 0 && pread(file, &last, 1, size - 1) == 1);
+  const bool whole =
+      looked && write(file, record.data(), record.size()) == static_cast<ssize_t>(record.size());
   return close(file) == 0 && whole;
 }
 

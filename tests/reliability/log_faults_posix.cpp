@@ -59,7 +59,8 @@ int AppendUnderFaultsMain(int argc, char** argv) {
   const int records = std::atoi(argv[4]);
   const char mode = argv[6][0];
   const char* stop = argv[7];
-  const auto refusedNotices = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "orvane_refused_notices"));
+  const auto refusedNotices =
+      reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "orvane_refused_notices"));
   if (!refusedNotices) return 4;
   signal(SIGXFSZ, SIG_IGN);
   const char* libraryPath = std::getenv("ORVANE_LIBRARY");

@@ -188,8 +188,8 @@ TEST_F(LogFaultsTest, ARecordCutShortAndHeldCostsNoOtherWritersRecord) {
 
 // The log on a small tmpfs that a ballast file keeps filling and emptying, six writers at a
 // time that pause 20 to 80 ms between records, each partial write held for 20 ms, and a
-// writer killed at a random moment 60 times, each replaced by a new one. A killed writer may leave its last record torn: it must stay
-// alone.
+// writer killed at a random moment 60 times, each replaced by a new one. A killed writer may
+// leave its last record torn: it must stay alone.
 TEST_F(LogFaultsTest, AFullDiskAndKilledWritersCostNoStoredRecord) {
   std::string why;
   if (!MountDisk("192m", why)) GTEST_SKIP() << why;

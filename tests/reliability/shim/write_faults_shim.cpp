@@ -1,8 +1,8 @@
 // Loaded into a log writer with LD_PRELOAD by the log fault tests, it stands in for two
 // moments that a test cannot otherwise hold still:
-//   - a write (write, pwrite, writev) that a file took only in part (a full disk, the file-size limit) returns only
-//     after ORVANE_HOLD_PARTIAL_WRITE_MS milliseconds, as if the writer were preempted right
-//     there, before it could repair its record;
+//   - a write (write, pwrite, writev) that a file took only in part (a full disk, the
+//     file-size limit) returns only after ORVANE_HOLD_PARTIAL_WRITE_MS milliseconds, as if the
+//     writer were preempted right there, before it could repair its record;
 //   - a connect to the Unix socket ORVANE_NOTICE_PROBE (the session bus the writer was given)
 //     is refused at once and counted: each one is a notice, the component's report that a
 //     record was not stored. orvane_refused_notices() tells the count.
