@@ -197,9 +197,11 @@ bool EndsALine(int file, off_t size) {
 }
 
 // Writes a line end first when asked, then the record, in one writev while the file takes
-// everything, going on where a full disk or the file-size limit took a part. The bytes
-// stored; fewer than asked for once a write failed (errno says why).
-size_t WriteRecord(int file, bool lineEndFirst, std::string_view record) {
+// everything. Under the lock it goes on where a full disk or the file-size limit took a part:
+// the rest follows it directly. Without the lock the rest could land after another writer's
+// record, so a part ends the record. The bytes stored; fewer than asked for once a write
+// failed or took a part alone (errno says why).
+size_t WriteRecord(int file, bool held, bool lineEndFirst, std::string_view record) {
   const size_t lineEnd = lineEndFirst ? kLineEnd.size() : 0;
   size_t stored = 0;
   for (;;) {
@@ -217,6 +219,10 @@ size_t WriteRecord(int file, bool lineEndFirst, std::string_view record) {
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return stored;
     stored += static_cast<size_t>(written);
+    if (!held && stored < lineEnd + record.size()) {
+      errno = 0;  // a part, and no failure: no signal was raised
+      return stored;
+    }
   }
 }
 
@@ -248,7 +254,7 @@ bool AppendToFile(int file, bool readable, FileLock lock, off_t size, std::strin
   const off_t begin = held ? size : -1;
   const bool lineEndFirst = held && readable && !EndsALine(file, begin);
   const size_t total = bytes.size() + (lineEndFirst ? kLineEnd.size() : 0);
-  const size_t stored = WriteRecord(file, lineEndFirst, bytes);
+  const size_t stored = WriteRecord(file, held, lineEndFirst, bytes);
   if (stored == total) return true;
   signals.Failed(errno);
   if (stored > 0) RepairTornRecord(file, begin, stored, signals);

@@ -72,8 +72,9 @@ class LogFaultsTest : public ::testing::Test {
   }
 
   // Starts the next writer in the mode that AppendUnderFaultsMain takes; holdMilliseconds
-  // holds each partial write that long.
-  pid_t StartWriter(const fs::path& log, int records, const char* mode, int holdMilliseconds) {
+  // holds each partial write that long; without locks, its flock fails with ENOLCK.
+  pid_t StartWriter(const fs::path& log, int records, const char* mode, int holdMilliseconds,
+                    bool withoutLocks = false) {
     const int writer = static_cast<int>(reports_.size());
     reports_.push_back((folder_ / ("report-" + std::to_string(writer))).string());
     std::vector<std::string> arguments = {
@@ -86,6 +87,7 @@ class LogFaultsTest : public ::testing::Test {
         "ORVANE_HOLD_PARTIAL_WRITE_MS=" + std::to_string(holdMilliseconds),
         // The sanitizers' runtime would refuse to come after the preloaded library.
         "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"};
+    if (withoutLocks) environment.push_back("ORVANE_NO_LOCKS=1");
     for (char** entry = environ; *entry; ++entry) {
       const std::string variable = *entry;
       const std::string name = variable.substr(0, variable.find('='));
@@ -184,6 +186,23 @@ TEST_F(LogFaultsTest, ARecordCutShortAndHeldCostsNoOtherWritersRecord) {
   ExpectNothingStoredLost(census);
   EXPECT_EQ(census.torn, 0) << "no writer was killed";
   EXPECT_LT(census.reportedStored, census.written) << "the limit cut no record";
+}
+
+// Where the file system has no locks (ENOLCK), the record goes in as it did before the lock,
+// and a record that the limit cut short is never cut back: it stays, with the notice, and
+// every record reported stored is there. With no look at the file's end, the next record
+// follows a torn one on its line (here always, since the limit leaves no room for CR LF).
+TEST_F(LogFaultsTest, WithoutLocksNothingIsCutBackAndNoStoredRecordIsLost) {
+  const fs::path log = folder_ / "unlocked.log";
+  const pid_t writer = StartWriter(log, 60, "limited", 0, true);
+  ASSERT_GT(writer, 0);
+  EXPECT_EQ(WaitForWriter(writer), 0) << "4: the fault library was not loaded";
+  const LogCensus census = TakeCensus(log.string(), reports_);
+  std::printf("%s\n", census.Summary().c_str());
+  EXPECT_EQ(census.lost, 0);
+  EXPECT_EQ(census.foundWhole + census.swallowed, census.reportedStored);
+  EXPECT_EQ(census.failedButFound, 0);
+  EXPECT_GT(census.torn, 0) << "no torn record stayed";
 }
 
 // The log on a small tmpfs that a ballast file keeps filling and emptying, six writers at a

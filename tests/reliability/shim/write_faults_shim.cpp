@@ -3,10 +3,12 @@
 //   - a write (write, pwrite, writev) that a file took only in part (a full disk, the
 //     file-size limit) returns only after ORVANE_HOLD_PARTIAL_WRITE_MS milliseconds, as if the
 //     writer were preempted right there, before it could repair its record;
+//   - with ORVANE_NO_LOCKS set, flock fails with ENOLCK, as on a file system without locks;
 //   - a connect to the Unix socket ORVANE_NOTICE_PROBE (the session bus the writer was given)
 //     is refused at once and counted: each one is a notice, the component's report that a
 //     record was not stored. orvane_refused_notices() tells the count.
 #include <dlfcn.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <sys/un.h>
@@ -70,6 +72,15 @@ ssize_t writev(int descriptor, const iovec* parts, int count) {
   const ssize_t written = next(descriptor, parts, count);
   HoldIfPartial(written, asked);
   return written;
+}
+
+int flock(int descriptor, int operation) {
+  static const auto next = Next<int (*)(int, int)>("flock");
+  if (std::getenv("ORVANE_NO_LOCKS")) {
+    errno = ENOLCK;
+    return -1;
+  }
+  return next(descriptor, operation);
 }
 
 int connect(int socket, const sockaddr* name, socklen_t length) {
