@@ -14,6 +14,7 @@ import tempfile
 
 WRITES = {"write", "writev"}
 OPENS = {"open", "openat"}
+SEEKS = {"lseek", "_llseek"}  # the 32-bit build's 64-bit seek
 RECORD = ("---------------\xcf\xe5\xf7\xe0\xf2\xfc \xf2\xe5\xea\xf1\xf2\xe0-----------------\r\n"
           "\xd7\xe5\xea\r\n\xc8\xf2\xee\xe3\xee\r\n").encode("latin-1")
 
@@ -76,11 +77,11 @@ def traced_call(strace, host, library, folder, before):
 
 
 def same_calls(calls, expected):
-    """Open may be open or openat, the write write or writev."""
+    """Open may be open or openat, the write write or writev, the seek _llseek."""
     if calls is None or len(calls) != len(expected):
         return False
     for call, wanted in zip(calls, expected):
-        allowed = {"open": OPENS, "write": WRITES}.get(wanted, {wanted})
+        allowed = {"open": OPENS, "write": WRITES, "lseek": SEEKS}.get(wanted, {wanted})
         if call not in allowed:
             return False
     return True
