@@ -226,21 +226,24 @@ TEST_F(LogFaultsTest, AFullDiskAndKilledWritersCostNoStoredRecord) {
     writers.push_back(StartWriter(log, kRecordsEach, "paced", 20));
   }
   int killed = 0;
-  int failedWriters = 0;
+  std::string failedWriters;  // the exit codes of writers that ended in failure
   for (int kill = 0; kill < kKills; ++kill) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5 + random() % 100));
     const size_t victim = random() % writers.size();
     ::kill(writers[victim], SIGKILL);
     const int code = WaitForWriter(writers[victim]);
     killed += code == 128 + SIGKILL;
-    failedWriters += code != 0 && code != 128 + SIGKILL;
+    if (code != 0 && code != 128 + SIGKILL) failedWriters += " " + std::to_string(code);
     writers[victim] = StartWriter(log, kRecordsEach, "paced", 20);
   }
-  for (const pid_t writer : writers) failedWriters += WaitForWriter(writer) != 0;
+  for (const pid_t writer : writers) {
+    const int code = WaitForWriter(writer);
+    if (code != 0) failedWriters += " " + std::to_string(code);
+  }
   filling = false;
   ballast.join();
 
-  EXPECT_EQ(failedWriters, 0) << "a writer ended in failure";
+  EXPECT_EQ(failedWriters, "") << "writers that ended in failure, by exit code";
   const LogCensus census = TakeCensus(log.string(), reports_);
   std::printf("%d writers, %d of them killed\n", static_cast<int>(reports_.size()), killed);
   ExpectNothingStoredLost(census);
