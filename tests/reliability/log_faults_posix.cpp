@@ -13,6 +13,8 @@
 #include <iterator>
 #include <map>
 #include <random>
+#include <set>
+#include <string_view>
 #include <utility>
 
 #include "host/platform/session.h"
@@ -42,6 +44,14 @@ std::string FileText(const std::string& path) {
 bool ReadLabel(const std::string& log, size_t at, int& writer, int& record) {
   const std::string label = log.substr(std::min(log.size(), at), 16);
   return std::sscanf(label.c_str(), "w%d r%d|", &writer, &record) == 2;
+}
+
+// Whether bytes are a header line cut short, with or without the line end that the next
+// writer put after it.
+bool IsTornHeader(std::string_view bytes, const std::string& headerLine) {
+  if (bytes.size() >= 2 && bytes.substr(bytes.size() - 2) == "\r\n") bytes.remove_suffix(2);
+  return !bytes.empty() && bytes.size() < headerLine.size() - 2 &&
+         headerLine.compare(0, bytes.size(), bytes) == 0;
 }
 
 std::string LabelOf(int writer, int record) {
@@ -92,10 +102,10 @@ std::string LogCensus::Summary() const {
   char text[400];
   std::snprintf(text, sizeof text,
                 "records written %d, reported stored %d, found whole %d, lost %d, swallowed %d "
-                "(duplicated %d, out of order %d, reported not stored but found %d; torn records "
-                "%d)",
-                written, reportedStored, foundWhole, lost, swallowed, duplicated, outOfOrder,
-                failedButFound, torn);
+                "(whole before a torn header %d, duplicated %d, out of order %d, reported not "
+                "stored but found %d; torn records %d)",
+                written, reportedStored, foundWhole, lost, swallowed, beforeATornHeader,
+                duplicated, outOfOrder, failedButFound, torn);
   return text;
 }
 
@@ -115,15 +125,26 @@ LogCensus TakeCensus(const std::string& logPath, const std::vector<std::string>&
   LogCensus census;
   std::map<std::pair<int, int>, int> whole;  // (writer, record) -> times found whole
   std::map<int, int> lastOf;                 // writer -> its last record found whole
+  std::set<std::pair<int, int>> beforeATornHeader;
   for (size_t index = 0; index + 1 < starts.size(); ++index) {
     const size_t begin = starts[index];
     const size_t length = starts[index + 1] - begin;
     int writer = -1;
     int record = -1;
-    if (!ReadLabel(log, begin + headerLine.size(), writer, record) || writer < 0 ||
-        log.compare(begin, length, LogRecordOf(writer, record)) != 0) {
+    if (!ReadLabel(log, begin + headerLine.size(), writer, record) || writer < 0) {
       ++census.torn;
       continue;
+    }
+    const std::string expected = LogRecordOf(writer, record);
+    if (log.compare(begin, length, expected) != 0) {
+      ++census.torn;
+      const bool headerFollows =
+          length > expected.size() && log.compare(begin, expected.size(), expected) == 0 &&
+          IsTornHeader(std::string_view(log).substr(begin + expected.size(),
+                                                    length - expected.size()),
+                       headerLine);
+      if (!headerFollows) continue;
+      beforeATornHeader.insert({writer, record});
     }
     if (++whole[{writer, record}] > 1) ++census.duplicated;
     const auto last = lastOf.find(writer);
@@ -144,7 +165,9 @@ LogCensus TakeCensus(const std::string& logPath, const std::vector<std::string>&
         continue;
       }
       ++census.reportedStored;
-      if (foundWhole) {
+      if (beforeATornHeader.count({static_cast<int>(writer), record}) != 0) {
+        ++census.beforeATornHeader;
+      } else if (foundWhole) {
         ++census.foundWhole;
       } else if (log.find(LabelOf(static_cast<int>(writer), record)) != std::string::npos) {
         ++census.swallowed;

@@ -25,6 +25,9 @@ struct LogCensus {
   int foundWhole = 0;       // reported stored, and found whole, once, as a record of its own
   int lost = 0;             // reported stored, and nowhere in the log
   int swallowed = 0;        // reported stored, its bytes there but not as a whole record of its own
+  // Reported stored and whole, but a killed writer's record cut within its header follows it
+  // (ended by the next writer's line end): the log's readers take that piece as a line of it.
+  int beforeATornHeader = 0;
   int duplicated = 0;       // found whole more than once
   int outOfOrder = 0;       // found after a later record of its writer
   int failedButFound = 0;   // reported not stored, yet found whole

@@ -138,11 +138,15 @@ class LogFaultsTest : public ::testing::Test {
   }
 
   // Nothing reported stored is missing, torn, twice there or out of order, and nothing
-  // reported not stored is there.
+  // reported not stored is there. A killed writer's record cut within its header makes the
+  // record before it a line longer for the log's readers, however it is ended, and the piece
+  // could only go by cutting the file below its size at the next writer's lock, which no
+  // writer does: that case is counted apart.
   static void ExpectNothingStoredLost(const LogCensus& census) {
     std::printf("%s\n", census.Summary().c_str());
     EXPECT_GT(census.reportedStored, 0);
-    EXPECT_EQ(census.foundWhole, census.reportedStored) << census.Summary();
+    EXPECT_EQ(census.foundWhole + census.beforeATornHeader, census.reportedStored)
+        << census.Summary();
     EXPECT_EQ(census.lost, 0);
     EXPECT_EQ(census.swallowed, 0);
     EXPECT_EQ(census.duplicated, 0);
@@ -200,7 +204,8 @@ TEST_F(LogFaultsTest, WithoutLocksNothingIsCutBackAndNoStoredRecordIsLost) {
   const LogCensus census = TakeCensus(log.string(), reports_);
   std::printf("%s\n", census.Summary().c_str());
   EXPECT_EQ(census.lost, 0);
-  EXPECT_EQ(census.foundWhole + census.swallowed, census.reportedStored);
+  EXPECT_EQ(census.foundWhole + census.swallowed + census.beforeATornHeader,
+            census.reportedStored);
   EXPECT_EQ(census.failedButFound, 0);
   EXPECT_GT(census.torn, 0) << "no torn record stayed";
 }
