@@ -79,15 +79,17 @@ read -r line
 )";
 
 // $1 the folder to make the echo's folder in. The sweeper says the name of the folder it made
-// on its standard output, then reads its standard input until the host's end closes. Signals
-// meant for the host's terminal or group do not end it before its work is done, nor does a
-// host that died before it read the name (SIGPIPE).
+// on its standard output, then reads its standard input until the host's end closes (a host
+// that ended well has removed the folder itself by then). Signals meant for the host's
+// terminal or group do not end it before its work is done, nor does a host that died before
+// it read the name (SIGPIPE).
 constexpr char kSweeperScript[] = R"(PATH=/usr/bin:/bin
 trap '' HUP INT PIPE
 folder=$(mktemp -d "$1/orvane-echo-XXXXXX") || exit 1
 printf '%s\n' "$folder"
 exec >&-
 while read -r line; do :; done
+[ -d "$folder" ] || exit 0
 rm -f "$folder/document" "$folder/started" "$folder/host"
 rmdir "$folder"
 )";
