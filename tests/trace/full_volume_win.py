@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""The Windows log writer on a full volume, under Wine: a tmpfs of 1 MiB is mounted and given
-to the Wine prefix as a drive of its own, and the trace tests' full-volume case runs with
-ORVANE_FULL_VOLUME naming it. Exits 77 (skipped) where no tmpfs can be mounted (mounting needs
-root).
+"""The Windows log writer on a full volume, under Wine: a tmpfs of the size given is mounted
+and given to the Wine prefix as a drive of its own, and the test program's cases of the
+filter run with ORVANE_FULL_VOLUME naming it ("T:\\"). Exits 77 (skipped) where no tmpfs can
+be mounted (mounting needs root).
 
-usage: full_volume_win.py EMULATOR TRACE_TESTS WINEPREFIX
+usage: full_volume_win.py EMULATOR TESTS WINEPREFIX GTEST_FILTER SIZE
 """
 import os
 import string
@@ -13,11 +13,10 @@ import sys
 import tempfile
 
 SKIPPED = 77
-TEST = "LogWriterTest.ARecordOnAFullVolume*"
 
 
 def main():
-    emulator, tests, prefix = sys.argv[1:4]
+    emulator, tests, prefix, test_filter, size = sys.argv[1:6]
     env = dict(os.environ, WINEPREFIX=prefix)
     # The prefix is made on the emulator's first run.
     subprocess.run([emulator, tests, "--gtest_list_tests"], env=env, capture_output=True)
@@ -28,15 +27,15 @@ def main():
         print("no Wine prefix with a free drive letter at", prefix)
         return 1
     with tempfile.TemporaryDirectory(prefix="orvane-full-volume-") as mount_point:
-        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", mount_point],
-                                 capture_output=True, text=True)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=" + size, "tmpfs",
+                                  mount_point], capture_output=True, text=True)
         if mounted.returncode != 0:
             print("no tmpfs can be mounted here:", mounted.stderr.strip())
             return SKIPPED
         drive = os.path.join(dosdevices, free[0] + ":")
         try:
             os.symlink(mount_point, drive)
-            run = subprocess.run([emulator, tests, "--gtest_filter=" + TEST],
+            run = subprocess.run([emulator, tests, "--gtest_filter=" + test_filter],
                                  env=dict(env, ORVANE_FULL_VOLUME=free[0].upper() + ":\\\\"))
             return run.returncode
         finally:
