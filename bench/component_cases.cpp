@@ -194,17 +194,19 @@ void TimeTracedReceipt(State& state, const host::AddinLibrary& library,
   TimeAppends(state, log, recordBytes, call);
 }
 
-// The floor of a traced receipt: open, one write of the same record bytes, close.
+// The floor of a traced receipt: the same record bytes appended by appendOnce, the traced
+// call's system calls made directly (AppendLocked), or those before the lock (AppendOnce).
 template <typename State>
 void TimeAppendFloor(State& state, const host::AddinLibrary& library,
-                     const std::string& logFolder, size_t receiptChars) {
+                     const std::string& logFolder, size_t receiptChars,
+                     bool (*appendOnce)(const std::string&, std::string_view)) {
   const std::string record = RecordOfReceipt(library, MixedReceipt(receiptChars), logFolder);
   if (record.empty()) {
     state.SkipWithError("the traced call left no log record to copy");
     return;
   }
   KeptLogFile log(logFolder + "/floor.log", 0);
-  auto append = [&] { return AppendOnce(log.path(), record); };
+  auto append = [&] { return appendOnce(log.path(), record); };
   TimeAppends(state, log, record.size(), append);
 }
 
@@ -264,13 +266,16 @@ struct ReceiptSize {
 constexpr const char* kCodePageInBuffer = "WideToAnsi into a kept buffer, 1 MiB mixed text";
 
 constexpr ReceiptSize kReceiptSizes[] = {
-    {kKiB, "CheckFiscalization traced, 1 KiB", "open+write+close, 1 KiB record",
+    {kKiB, "CheckFiscalization traced, 1 KiB", "open+lock+look+write+close, 1 KiB record",
      "WideToAnsi into a kept buffer, 1 KiB receipt"},
-    {64 * kKiB, "CheckFiscalization traced, 64 KiB", "open+write+close, 64 KiB record",
+    {64 * kKiB, "CheckFiscalization traced, 64 KiB", "open+lock+look+write+close, 64 KiB record",
      "WideToAnsi into a kept buffer, 64 KiB receipt"},
-    {kMiB, "CheckFiscalization traced, 1 MiB", "open+write+close, 1 MiB record",
+    {kMiB, "CheckFiscalization traced, 1 MiB", "open+lock+look+write+close, 1 MiB record",
      kCodePageInBuffer},
 };
+// What the lock and the look at the file's end cost: the 1 KiB floor against the system calls
+// of a record before the lock.
+constexpr const char* kUnlockedFloor = "open+write+close, 1 KiB record";
 
 constexpr const char* kEmptyCall = "GetInfo (empty call)";
 constexpr const char* kLineWidth = "GetLineWidth";
@@ -340,8 +345,13 @@ std::vector<BenchCase> ComponentCases(const host::AddinLibrary& library,
       TimeTracedReceipt(state, library, logFolder, size.characters, 0);
     });
     add(size.floor, kWallUs, [&library, &logFolder, size](auto& state) {
-      TimeAppendFloor(state, library, logFolder, size.characters);
+      TimeAppendFloor(state, library, logFolder, size.characters, &AppendLocked);
     });
+    if (size.characters == kKiB) {
+      add(kUnlockedFloor, kWallUs, [&library, &logFolder](auto& state) {
+        TimeAppendFloor(state, library, logFolder, kKiB, &AppendOnce);
+      });
+    }
     if (size.conversion == kCodePageInBuffer) continue;  // a timed case below
     const auto receipt = std::make_shared<const std::u16string>(MixedReceipt(size.characters));
     addCounted(size.conversion, [receipt](auto& state) {
@@ -389,6 +399,7 @@ std::vector<RatioRow> TimedRows() {
   for (const ReceiptSize& size : kReceiptSizes) {
     rows.push_back({size.measurement, size.floor, Goal::kTimeAtMost, 1.3});
   }
+  rows.push_back({kReceiptSizes[0].floor, kUnlockedFloor, Goal::kTimeAtMost, 1.5});
   rows.push_back({kCodePage, kCodePageFloor, Goal::kThroughputAtLeast, 0.5});
   rows.push_back({kCodePageInBuffer, kCodePageInBufferFloor, Goal::kThroughputAtLeast, 0.5});
   rows.push_back({kCodePageSigns, kCodePageSignsFloor, Goal::kThroughputAtLeast, 0.5});

@@ -34,7 +34,11 @@ class KeptLogFile {
   uint64_t grown_ = 0;
 };
 
-// The floor of a traced call: open the file for appending, one write of the record, close.
+// The floor of a traced call: the system calls that the component makes for a record, made
+// directly. Open the file for appending and reading, take its lock, find its size, read its
+// last byte when it has one, one write of the record, close.
+bool AppendLocked(const std::string& path, std::string_view record);
+// The traced call's system calls before the lock: open for appending, one write, close.
 bool AppendOnce(const std::string& path, std::string_view record);
 
 // A fresh folder for the logs, under the system's temporary folder.

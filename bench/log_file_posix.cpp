@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +34,17 @@ bool KeptLogFile::Grew(uint64_t bytes) {
 std::string KeptLogFile::Content() const {
   std::ifstream in(path_, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool AppendLocked(const std::string& path, std::string_view record) {
+  const int file = open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (file < 0) return false;
+  char last = '\n';
+  const off_t size = flock(file, LOCK_EX) == 0 ? lseek(file, 0, SEEK_END) : -1;
+  const bool looked = size == 0 || (size > 0 && pread(file, &last, 1, size - 1) == 1);
+  const bool whole =
+      looked && write(file, record.data(), record.size()) == static_cast<ssize_t>(record.size());
+  return close(file) == 0 && whole;
 }
 
 bool AppendOnce(const std::string& path, std::string_view record) {

@@ -10,8 +10,10 @@
 //            reads that line first: its end of file instead says the host is gone. Then the
 //            script watches the FIFO: when it closes (the echo is over, or the host was
 //            killed) the script ends, and with it the window.
-// The script removes the folder on every way out, so that a host killed while its terminal
-// was still starting leaves nothing behind.
+// The folder is made, before anything goes into it, by a sweeper: a shell of the component's
+// own that then waits until the host's end of a pipe closes, at the echo's end or at the
+// host's death, whatever moment that comes at, and removes the folder. The script removes it
+// too on every way out.
 #include "trace/console_window_posix.h"
 
 #include <dirent.h>
@@ -76,6 +78,24 @@ printf '%s' "$2"
 read -r line
 )";
 
+// $1 the folder to make the echo's folder in. The sweeper says the name of the folder it made
+// on its standard output, then reads its standard input until the host's end closes (a host
+// that ended well has removed the folder itself by then). Signals meant for the host's
+// terminal or group do not end it before its work is done, nor does a host that died before
+// it read the name (SIGPIPE).
+constexpr char kSweeperScript[] = R"(PATH=/usr/bin:/bin
+trap '' HUP INT PIPE
+folder=$(mktemp -d "$1/orvane-echo-XXXXXX") || exit 1
+printf '%s\n' "$folder"
+exec >&-
+while read -r line; do :; done
+[ -d "$folder" ] || exit 0
+rm -f "$folder/document" "$folder/started" "$folder/host"
+rmdir "$folder"
+)";
+constexpr char kShell[] = "/bin/sh";
+constexpr char kSweeperPath[] = "PATH=/usr/bin:/bin";
+
 // The window shows UTF-8. A terminal started under another locale (or none, which is C)
 // shows Cyrillic as blanks or as other letters, so its window runs under this one instead.
 constexpr char kUtf8Locale[] = "LC_ALL=C.UTF-8";
@@ -118,6 +138,176 @@ std::vector<char*> WindowEnvironment(std::string& path) {
   return environment;
 }
 
+// A process that the echo started, the terminal or the sweeper, which is the component's
+// child until it is reaped; it leads a process group of its own. The host may ignore SIGCHLD
+// (children then reap themselves) or reap every child in a handler of its own, so a child
+// that waitpid no longer knows counts as gone.
+class StartedProcess {
+ public:
+  void Started(pid_t pid) { pid_ = pid; }
+
+  // True once the terminal has ended; failed then says whether it ended in failure.
+  bool Ended(bool& failed) {
+    int status = 0;
+    if (!Reaped(status)) return false;
+    failed = !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return true;
+  }
+
+  // Waits up to allowed for the process to go, then kills it with its process group, so
+  // that no child of a terminal given up on stays running: it never stays a zombie either.
+  // (Until it is reaped, its process id, and so its group's, is no one else's.)
+  void End(milliseconds allowed) {
+    if (pid_ < 0) return;
+    const auto deadline = Clock::now() + allowed;
+    int status = 0;
+    while (!Reaped(status)) {
+      if (Clock::now() >= deadline) {
+        if (kill(-pid_, SIGKILL) != 0) kill(pid_, SIGKILL);
+        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        reaped_ = true;
+        return;
+      }
+      poll(nullptr, 0, kPollMilliseconds);
+    }
+  }
+
+ private:
+  // True once the terminal has been reaped. Its status when it is reaped here and now; 0, a
+  // success, when it was reaped before, by this or by the host: nothing more to tell.
+  bool Reaped(int& status) {
+    status = 0;
+    if (reaped_) return true;
+    const pid_t ended = waitpid(pid_, &status, WNOHANG);
+    if (ended == 0 || (ended < 0 && errno == EINTR)) return false;
+    reaped_ = true;
+    if (ended < 0) status = 0;
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+};
+
+// What the terminal and the sweeper start with: no signal blocked and every signal at its
+// default, whatever the host set (an ignored SIGINT would survive into the window); a process
+// group of its own, so that the host's group signals reach neither; the standard descriptors
+// on /dev/null, or input and output on the descriptors given (above 2), and every other
+// descriptor closed, since the host may hold some without close-on-exec.
+class SpawnSettings {
+ public:
+  explicit SpawnSettings(int input = -1, int output = -1) {
+    ready_ = posix_spawnattr_init(&attributes_) == 0;
+    ready_ = posix_spawn_file_actions_init(&actions_) == 0 && ready_;
+    if (!ready_) return;
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    // Old glibc fails the spawn on a signal whose action cannot be set.
+    sigdelset(&all, SIGKILL);
+    sigdelset(&all, SIGSTOP);
+    ready_ = posix_spawnattr_setsigmask(&attributes_, &none) == 0 &&
+             posix_spawnattr_setsigdefault(&attributes_, &all) == 0 &&
+             posix_spawnattr_setpgroup(&attributes_, 0) == 0 &&
+             posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK |
+                                                        POSIX_SPAWN_SETSIGDEF |
+                                                        POSIX_SPAWN_SETPGROUP) == 0 &&
+             StandardOn(input, output) && CloseTheRest();
+  }
+  ~SpawnSettings() {
+    posix_spawn_file_actions_destroy(&actions_);
+    posix_spawnattr_destroy(&attributes_);
+  }
+  SpawnSettings(const SpawnSettings&) = delete;
+  SpawnSettings& operator=(const SpawnSettings&) = delete;
+
+  // The new process, or -1.
+  pid_t Spawn(const std::string& path, const std::vector<const char*>& arguments,
+              const std::vector<char*>& environment) const {
+    if (!ready_) return -1;
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, path.c_str(), &actions_, &attributes_,
+                                   const_cast<char* const*>(arguments.data()),
+                                   environment.data());
+    return failed ? -1 : pid;
+  }
+
+ private:
+  bool StandardOn(int input, int output) {
+    const bool inputSet =
+        input >= 0
+            ? posix_spawn_file_actions_adddup2(&actions_, input, STDIN_FILENO) == 0
+            : posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY,
+                                               0) == 0;
+    const bool outputSet =
+        output >= 0
+            ? posix_spawn_file_actions_adddup2(&actions_, output, STDOUT_FILENO) == 0
+            : posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, "/dev/null", O_WRONLY,
+                                               0) == 0;
+    return inputSet && outputSet &&
+           posix_spawn_file_actions_addopen(&actions_, STDERR_FILENO, "/dev/null", O_WRONLY, 0) ==
+               0;
+  }
+
+  // The descriptors open now, from /proc; without that list the terminal is not started.
+  // One above the process's limit on descriptors (as a debugger such as Valgrind keeps its
+  // own) cannot be named to posix_spawn and is left to its owner.
+  bool CloseTheRest() {
+    DIR* listing = opendir("/proc/self/fd");
+    if (!listing) return false;
+    bool added = true;
+    while (const dirent* entry = readdir(listing)) {
+      char* end = nullptr;
+      const long descriptor = std::strtol(entry->d_name, &end, 10);
+      if (*end != '\0' || end == entry->d_name || descriptor <= STDERR_FILENO) continue;
+      if (descriptor == dirfd(listing)) continue;
+      const int refused =
+          posix_spawn_file_actions_addclose(&actions_, static_cast<int>(descriptor));
+      added = added && (refused == 0 || refused == EBADF);
+    }
+    closedir(listing);
+    return added;
+  }
+
+  posix_spawnattr_t attributes_;
+  posix_spawn_file_actions_t actions_;
+  bool ready_ = false;
+};
+
+// A pipe whose two ends are above the standard descriptors (a host may have closed those),
+// both closed on exec; false if none could be made.
+bool MakePipe(int ends[2]) {
+  int made[2];
+  if (pipe2(made, O_CLOEXEC) != 0) return false;
+  for (int end = 0; end < 2; ++end) {
+    ends[end] = made[end] > STDERR_FILENO ? made[end] : fcntl(made[end], F_DUPFD_CLOEXEC, 3);
+    if (ends[end] != made[end]) close(made[end]);
+  }
+  if (ends[0] >= 0 && ends[1] >= 0) return true;
+  for (int end = 0; end < 2; ++end) {
+    if (ends[end] >= 0) close(ends[end]);
+  }
+  return false;
+}
+
+// Reads one line from the descriptor within allowed; false if none came whole.
+bool ReadLine(int descriptor, milliseconds allowed, std::string& line) {
+  const auto deadline = Clock::now() + allowed;
+  char buffer[256];
+  while (line.empty() || line.back() != '\n') {
+    const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
+    pollfd ready{descriptor, POLLIN, 0};
+    if (left <= 0 || poll(&ready, 1, static_cast<int>(left)) == 0) return false;
+    const ssize_t count = read(descriptor, buffer, sizeof buffer);
+    if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN)) return false;
+    if (count > 0) line.append(buffer, static_cast<size_t>(count));
+  }
+  line.pop_back();
+  return true;
+}
+
 // The folder with the document and the two FIFOs, and the component's ends of those. It is
 // removed before the FIFOs close: a command that a terminal starts late then finds nothing
 // to open and ends at once.
@@ -132,18 +322,19 @@ class WindowChannel {
       if (!fifo->empty()) unlink(fifo->c_str());
     }
     if (!folder_.empty()) rmdir(folder_.c_str());
-    for (int end : {startedEnd_, hostEnd_}) {
+    for (int end : {startedEnd_, hostEnd_, sweeperEnd_}) {
       if (end >= 0) close(end);
     }
+    sweeper_.End(kCloseTime);
   }
 
-  // The folder in TMPDIR or /tmp, made by mkdtemp: a new name, for the user alone.
+  // The folder in TMPDIR or /tmp, made by the sweeper with mktemp: a new name, for the user
+  // alone.
   bool Open(std::string_view text) {
     const char* temporary = std::getenv("TMPDIR");
-    std::string folder = temporary && *temporary == '/' ? temporary : "/tmp";
-    folder += "/orvane-echo-XXXXXX";
-    if (!mkdtemp(&folder[0])) return false;
-    folder_ = folder;
+    const std::string inside = temporary && *temporary == '/' ? temporary : "/tmp";
+    if (!StartSweeper(inside)) return false;
+    const std::string& folder = folder_;
     if (!WriteDocument(folder + "/document", text)) return false;
     if (!MakeFifo(folder + "/started", started_) || !MakeFifo(folder + "/host", host_)) {
       return false;
@@ -177,6 +368,39 @@ class WindowChannel {
     return close(file) == 0 && written;
   }
 
+  // Starts the sweeper, which holds the read end of a pipe whose write end the host keeps,
+  // and takes the name of the folder that it made inside the folder given.
+  bool StartSweeper(const std::string& inside) {
+    int toSweeper[2];
+    int fromSweeper[2];
+    if (!MakePipe(toSweeper)) return false;
+    sweeperEnd_ = toSweeper[1];
+    if (!MakePipe(fromSweeper)) {
+      close(toSweeper[0]);
+      return false;
+    }
+    const std::vector<const char*> arguments = {kShell, "-c", kSweeperScript, "sh",
+                                                inside.c_str(), nullptr};
+    const std::vector<char*> environment = {const_cast<char*>(kSweeperPath),
+                                            const_cast<char*>(kUtf8Locale), nullptr};
+    const pid_t pid =
+        SpawnSettings(toSweeper[0], fromSweeper[1]).Spawn(kShell, arguments, environment);
+    close(toSweeper[0]);
+    close(fromSweeper[1]);
+    if (pid > 0) sweeper_.Started(pid);
+    std::string folder;
+    const bool named = pid > 0 && ReadLine(fromSweeper[0], kStartTime, folder);
+    close(fromSweeper[0]);
+    // What the sweeper made, and nothing else, is what the echo writes in and removes.
+    const std::string prefix = inside + "/orvane-echo-";
+    if (!named || folder.compare(0, prefix.size(), prefix) != 0 ||
+        folder.find('/', prefix.size()) != std::string::npos) {
+      return false;
+    }
+    folder_ = folder;
+    return true;
+  }
+
   static bool MakeFifo(const std::string& path, std::string& made) {
     if (mkfifo(path.c_str(), S_IRUSR | S_IWUSR) != 0) return false;
     made = path;
@@ -189,132 +413,8 @@ class WindowChannel {
   std::string host_;
   int startedEnd_ = -1;
   int hostEnd_ = -1;
-};
-
-// The terminal process, which is the component's child until it is reaped. The host may
-// ignore SIGCHLD (children then reap themselves) or reap every child in a handler of its
-// own, so a child that waitpid no longer knows counts as gone.
-class TerminalProcess {
- public:
-  void Started(pid_t pid) { pid_ = pid; }
-
-  // True once the terminal has ended; failed then says whether it ended in failure.
-  bool Ended(bool& failed) {
-    int status = 0;
-    if (!Reaped(status)) return false;
-    failed = !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    return true;
-  }
-
-  // Waits up to allowed for the terminal to go, then kills it: it never stays a zombie.
-  void End(milliseconds allowed) {
-    if (pid_ < 0) return;
-    const auto deadline = Clock::now() + allowed;
-    int status = 0;
-    while (!Reaped(status)) {
-      if (Clock::now() >= deadline) {
-        kill(pid_, SIGKILL);
-        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
-        reaped_ = true;
-        return;
-      }
-      poll(nullptr, 0, kPollMilliseconds);
-    }
-  }
-
- private:
-  // True once the terminal has been reaped. Its status when it is reaped here and now; 0, a
-  // success, when it was reaped before, by this or by the host: nothing more to tell.
-  bool Reaped(int& status) {
-    status = 0;
-    if (reaped_) return true;
-    const pid_t ended = waitpid(pid_, &status, WNOHANG);
-    if (ended == 0 || (ended < 0 && errno == EINTR)) return false;
-    reaped_ = true;
-    if (ended < 0) status = 0;
-    return true;
-  }
-
-  pid_t pid_ = -1;
-  bool reaped_ = false;
-};
-
-// What the terminal starts with: no signal blocked and every signal at its default, whatever
-// the host set (an ignored SIGINT would survive into the window); a process group of its own,
-// so that the host's group signals reach neither; the standard descriptors on /dev/null and
-// every other descriptor closed, since the host may hold some without close-on-exec.
-class SpawnSettings {
- public:
-  SpawnSettings() {
-    ready_ = posix_spawnattr_init(&attributes_) == 0;
-    ready_ = posix_spawn_file_actions_init(&actions_) == 0 && ready_;
-    if (!ready_) return;
-    sigset_t none;
-    sigset_t all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    // Old glibc fails the spawn on a signal whose action cannot be set.
-    sigdelset(&all, SIGKILL);
-    sigdelset(&all, SIGSTOP);
-    ready_ = posix_spawnattr_setsigmask(&attributes_, &none) == 0 &&
-             posix_spawnattr_setsigdefault(&attributes_, &all) == 0 &&
-             posix_spawnattr_setpgroup(&attributes_, 0) == 0 &&
-             posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK |
-                                                        POSIX_SPAWN_SETSIGDEF |
-                                                        POSIX_SPAWN_SETPGROUP) == 0 &&
-             StandardOnNull() && CloseTheRest();
-  }
-  ~SpawnSettings() {
-    posix_spawn_file_actions_destroy(&actions_);
-    posix_spawnattr_destroy(&attributes_);
-  }
-  SpawnSettings(const SpawnSettings&) = delete;
-  SpawnSettings& operator=(const SpawnSettings&) = delete;
-
-  // The new process, or -1.
-  pid_t Spawn(const std::string& path, const std::vector<const char*>& arguments,
-              const std::vector<char*>& environment) const {
-    if (!ready_) return -1;
-    pid_t pid = -1;
-    const int failed = posix_spawn(&pid, path.c_str(), &actions_, &attributes_,
-                                   const_cast<char* const*>(arguments.data()),
-                                   environment.data());
-    return failed ? -1 : pid;
-  }
-
- private:
-  bool StandardOnNull() {
-    return posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0) ==
-               0 &&
-           posix_spawn_file_actions_addopen(&actions_, STDOUT_FILENO, "/dev/null", O_WRONLY, 0) ==
-               0 &&
-           posix_spawn_file_actions_adddup2(&actions_, STDOUT_FILENO, STDERR_FILENO) == 0;
-  }
-
-  // The descriptors open now, from /proc; without that list the terminal is not started.
-  // One above the process's limit on descriptors (as a debugger such as Valgrind keeps its
-  // own) cannot be named to posix_spawn and is left to its owner.
-  bool CloseTheRest() {
-    DIR* listing = opendir("/proc/self/fd");
-    if (!listing) return false;
-    bool added = true;
-    while (const dirent* entry = readdir(listing)) {
-      char* end = nullptr;
-      const long descriptor = std::strtol(entry->d_name, &end, 10);
-      if (*end != '\0' || end == entry->d_name || descriptor <= STDERR_FILENO) continue;
-      if (descriptor == dirfd(listing)) continue;
-      const int refused =
-          posix_spawn_file_actions_addclose(&actions_, static_cast<int>(descriptor));
-      added = added && (refused == 0 || refused == EBADF);
-    }
-    closedir(listing);
-    return added;
-  }
-
-  posix_spawnattr_t attributes_;
-  posix_spawn_file_actions_t actions_;
-  bool ready_ = false;
+  int sweeperEnd_ = -1;
+  StartedProcess sweeper_;
 };
 
 // The first of the terminal programs that starts, running the window's script.
@@ -340,7 +440,7 @@ pid_t StartTerminal(const std::vector<FoundTerminal>& terminals, const WindowCha
 // ended first, no script announced itself within kAnnounceTime of the terminal's end, or
 // kStartTime ran out. A terminal that someone else reaped (a host that ignores SIGCHLD)
 // counts as one that ended well.
-bool WaitForStart(int started, TerminalProcess& terminal) {
+bool WaitForStart(int started, StartedProcess& terminal) {
   auto deadline = Clock::now() + kStartTime;
   bool ended = false;
   for (;;) {
@@ -382,7 +482,7 @@ bool OnADesktop() {
 
 // Shows the text in a window and waits for its end; true if the window showed it. The
 // channel is gone on return, so that a terminal still there has no command left to run.
-bool ShowInWindow(std::string_view text, std::string_view prompt, TerminalProcess& terminal) {
+bool ShowInWindow(std::string_view text, std::string_view prompt, StartedProcess& terminal) {
   const std::string search = ProgramSearchPath();
   const std::vector<FoundTerminal> terminals = FindTerminals(search);
   if (terminals.empty()) return false;
@@ -402,7 +502,7 @@ bool ShowInWindow(std::string_view text, std::string_view prompt, TerminalProces
 
 bool EchoInTerminalWindow(std::string_view text, std::string_view prompt) {
   if (!OnADesktop()) return false;
-  TerminalProcess terminal;
+  StartedProcess terminal;
   const bool shown = ShowInWindow(text, prompt, terminal);
   // A window whose command has ended closes by itself; one that never showed it goes now.
   terminal.End(shown ? kCloseTime : milliseconds{0});

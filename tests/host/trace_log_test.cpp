@@ -15,12 +15,18 @@ struct LogFileCase {
   const char* name;
   std::u16string_view fileName;
   std::string_view earlierContent;  // empty: the file does not exist before the calls
+  std::string_view lineEndFirst;    // what the first record brings before it
 };
 
 const LogFileCase kLogFileCases[] = {
-    {"NewFile", u"trace.log", ""},
-    // Another writer's bytes, not ending in a line end, under a Cyrillic file name.
-    {"FileWithEarlierRecords", u"журнал кассы.log", "---earlier record---\r\n\xCA\xCA\xD2 tail"},
+    {"NewFile", u"trace.log", "", ""},
+    // Another writer's bytes, under a Cyrillic file name: ending in a line end, the records
+    // follow them directly; cut short (a writer killed in the middle), the first record
+    // ends that line first, so that its header starts a line of its own.
+    {"FileWithEarlierRecords", u"журнал кассы.log", "---earlier record---\r\n\xCA\xCA\xD2\r\n",
+     ""},
+    {"FileWithATornRecord", u"журнал кассы.log", "---earlier record---\r\n\xCA\xCA\xD2 tail",
+     "\r\n"},
 };
 
 void PrintTo(const LogFileCase& c, std::ostream* out) { *out << c.name; }
@@ -31,13 +37,19 @@ TEST_P(LogRecordTest, EachMethodAppendsExactlyItsRecord) {
   const fs::path log = folder_ / fs::path(std::u16string(GetParam().fileName));
   std::string expected(GetParam().earlierContent);
   if (!expected.empty()) WriteFileBytes(log, expected);
+  std::string_view lineEndFirst = GetParam().lineEndFirst;
   ASSERT_TRUE(driver_.SetFlag(u"Logging", true));
   ASSERT_TRUE(driver_.SetText(u"LoggingFile", log.u16string()));
 
   for (long method = 0; method < kMethodCount; ++method) {
     SCOPED_TRACE("after method " + std::to_string(method));
     EXPECT_EQ(driver_.Call(method), ServedOnItsSlot(method));
-    expected += ExpectedLogRecord(method);
+    const std::string record = ExpectedLogRecord(method);
+    if (!record.empty()) {
+      expected += lineEndFirst;
+      lineEndFirst = {};
+    }
+    expected += record;
     if (expected.empty()) {
       EXPECT_FALSE(fs::exists(log)) << "a method that is not logged created the file";
     } else {

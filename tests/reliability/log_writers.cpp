@@ -63,21 +63,27 @@ bool AppendRecords(const host::AddinLibrary& library, const std::string& path, i
          AppendRecordsWith(session, path, writer, records);
 }
 
-bool AppendRecordsWith(host::Session& session, const std::string& path, int writer,
-                       int records) {
-  const host::AddinObject object = session.object();
+bool StartLogging(const host::AddinObject& object, const std::string& path) {
   host::Variant on = host::BoolVariant(true);
   std::u16string widePath = host::FromUtf8(path);
   host::Variant file = host::StringVariant(widePath);
-  bool ok = object.SetPropVal(kLogging, &on) && object.SetPropVal(kLoggingFile, &file);
-  for (int record = 0; record < records && ok; ++record) {
-    std::u16string document = DocumentOf(writer, record);
-    host::ParameterArray params(kPrintTextParams, session.memory());
-    params[1] = host::StringVariant(document);
-    host::Variant result{};
-    ok = object.CallAsFunc(kPrintTextDocument, &result, params.data(), kPrintTextParams) &&
+  return object.SetPropVal(kLogging, &on) && object.SetPropVal(kLoggingFile, &file);
+}
+
+bool AppendRecord(host::Session& session, int writer, int record) {
+  std::u16string document = DocumentOf(writer, record);
+  host::ParameterArray params(kPrintTextParams, session.memory());
+  params[1] = host::StringVariant(document);
+  host::Variant result{};
+  return session.object().CallAsFunc(kPrintTextDocument, &result, params.data(),
+                                     kPrintTextParams) &&
          result.vt == host::kBool && result.value.bVal;
-  }
+}
+
+bool AppendRecordsWith(host::Session& session, const std::string& path, int writer,
+                       int records) {
+  bool ok = StartLogging(session.object(), path);
+  for (int record = 0; record < records && ok; ++record) ok = AppendRecord(session, writer, record);
   return ok;
 }
 

@@ -21,6 +21,11 @@ bool AppendRecords(const host::AddinLibrary& library, const std::string& path, i
 // The same on an object of session's, which goes on logging to path.
 bool AppendRecordsWith(host::Session& session, const std::string& path, int writer, int records);
 
+// Turns the object's logging to path on.
+bool StartLogging(const host::AddinObject& object, const std::string& path);
+// Prints the writer's record-th document through session's object; false if the call failed.
+bool AppendRecord(host::Session& session, int writer, int record);
+
 // Reads the log: empty when it holds exactly `records` intact records of each of `writers`
 // writers, each writer's in order; otherwise what is wrong, with the offset.
 std::string LogProblem(const std::string& path, int writers, int records);

@@ -12,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -27,6 +29,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
 
 constexpr auto kShowTime = 10s;
 constexpr auto kStillWaiting = 300ms;
@@ -56,6 +59,16 @@ printf '%s %s\n' "${0##*/}" "$1" >>"$FAKE_NOTES"
 exit 1
 )";
 constexpr std::string_view kNeverRuns = "#!/bin/sh\nexec /bin/sleep 60\n";
+// Starts children of its own, and never runs the command.
+constexpr std::string_view kNeverRunsWithChildren =
+    "#!/bin/sh\n/bin/sleep 60 &\n/bin/sleep 60 &\nexec /bin/sleep 60\n";
+// Returns at once and runs the command after 0.3 s, with no keyboard: the window's read of a
+// line ends at once.
+constexpr std::string_view kSlowToStart = R"(#!/bin/sh
+PATH=/usr/bin:/bin
+shift
+(sleep 0.3; exec "$@" </dev/null >/dev/null 2>&1) &
+)";
 
 // In milliseconds, so that a failure shows the times.
 long long MillisecondsSince(Clock::time_point start) {
@@ -184,6 +197,35 @@ TEST(ConsoleWindow, WaitsForTheCommandInTheWindowNotForTheTerminalProgram) {
   }
 }
 
+// The processes whose environment or command line holds text.
+std::vector<pid_t> ProcessesNaming(const std::string& text) {
+  std::vector<pid_t> found;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (std::stol(name) == getpid()) continue;
+    for (const char* part : {"environ", "cmdline"}) {
+      if (FileBytes(entry.path() / part).find(text) != std::string::npos) {
+        found.push_back(static_cast<pid_t>(std::stol(name)));
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+// Processes naming text, once they have had up to allowed to end.
+std::vector<pid_t> ProcessesLeft(const std::string& text, std::chrono::milliseconds allowed) {
+  const auto deadline = Clock::now() + allowed;
+  std::vector<pid_t> left = ProcessesNaming(text);
+  while (!left.empty() && Clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+    left = ProcessesNaming(text);
+  }
+  return left;
+}
+
+// A terminal given up on is killed with its process group: children it started go too.
 TEST(ConsoleWindow, ATerminalThatFailsOrNeverRunsTheCommandEndsTheCallWithNoEcho) {
   const struct {
     const char* name;
@@ -192,6 +234,7 @@ TEST(ConsoleWindow, ATerminalThatFailsOrNeverRunsTheCommandEndsTheCallWithNoEcho
   } rows[] = {
       {"fails", kNoting, kAtOnce},
       {"never runs the command", kNeverRuns, kGivenUp},
+      {"starts children and never runs the command", kNeverRunsWithChildren, kGivenUp},
   };
   for (const auto& row : rows) {
     TempFolder folder;
@@ -203,7 +246,60 @@ TEST(ConsoleWindow, ATerminalThatFailsOrNeverRunsTheCommandEndsTheCallWithNoEcho
               kNoEcho)
         << row.name << " (" << kChildLeft << ": a child left, " << kFilesLeft << ": files)";
     EXPECT_LT(MillisecondsSince(started), row.allowed.count()) << row.name;
+    // The folder of programs is in the terminal's PATH, and so in its children's.
+    EXPECT_EQ(ProcessesLeft(folder.path().string(), 1s).size(), 0u) << row.name;
   }
+}
+
+// Hosts killed at random moments while their windows start, with documents of up to 16 MB:
+// before the terminal starts, while the document is being written, or once the window runs.
+// No echo folder and no process of theirs is left. (The sweeper's command line and the
+// others' environment name the hosts' temporary folder.)
+TEST(ConsoleWindow, HostsKilledWhileTheirWindowsStartLeaveNoFolderAndNoProcess) {
+  constexpr int kHosts = 100;
+  constexpr int kAtATime = 10;
+  TempFolder folder;
+  WriteProgram(folder / "xterm", kSlowToStart);
+  const fs::path temporary = folder / "tmp";
+  fs::create_directory(temporary);
+  std::mt19937 random(7);
+  int killed = 0;
+  for (int first = 0; first < kHosts; first += kAtATime) {
+    std::vector<std::pair<milliseconds, pid_t>> hosts;
+    for (int host = 0; host < kAtATime; ++host) {
+      const size_t letters = size_t{1} << (10 + random() % 14);  // 1 Ki to 8 Mi letters
+      const pid_t pid = StartChild([&] {
+        if (setsid() < 0) return int{kNoSession};
+        setenv("TMPDIR", temporary.c_str(), 1);
+        setenv("DISPLAY", kDisplay, 1);
+        setenv("PATH", folder.path().c_str(), 1);
+        unsetenv("TERMINAL");
+        unsetenv("WAYLAND_DISPLAY");
+        ConsoleHandles console;
+        EchoToConsole(console, std::u16string(letters, u'Ж'));
+        return int{kEchoed};
+      });
+      ASSERT_GT(pid, 0);
+      hosts.emplace_back(milliseconds(random() % 600), pid);
+    }
+    std::sort(hosts.begin(), hosts.end());
+    const auto started = Clock::now();
+    for (const auto& [at, pid] : hosts) {
+      std::this_thread::sleep_until(started + at);
+      killed += kill(pid, SIGKILL) == 0 && WaitForChild(pid, 5s) == 128 + SIGKILL;
+    }
+  }
+  std::printf("%d hosts, %d of them killed before their echo ended\n", kHosts, killed);
+  EXPECT_GT(killed, kHosts / 2);
+  EXPECT_EQ(ProcessesLeft(temporary.string(), 5s).size(), 0u) << "processes left";
+  std::vector<fs::path> left;
+  const auto deadline = Clock::now() + 5s;
+  do {
+    left.clear();
+    for (const auto& entry : fs::directory_iterator(temporary)) left.push_back(entry.path());
+    if (!left.empty()) std::this_thread::sleep_for(50ms);
+  } while (!left.empty() && Clock::now() < deadline);
+  EXPECT_TRUE(left.empty()) << left.size() << " folders left, the first " << left.front();
 }
 
 // Past the host's file-size limit the document cannot be written: no terminal starts, no

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -69,12 +70,13 @@ TEST_F(LogWriterTest, AFileItsUserMayNotWriteShowsTheNoticeAndStaysAsItWas) {
 }
 
 // A tester's log grows past 2 GiB, which a 32-bit build could not open before. The file is
-// sparse: it takes no room on the disk.
+// sparse, so it takes no room on the disk, and ends with a line end, as a log does.
 TEST_F(LogWriterTest, ALogPast2GiBTakesTheRecordAtItsEnd) {
   const fs::path log = folder_ / "large.log";
   WriteFileBytes(log, "");
   const uintmax_t earlier = uintmax_t{3} << 30;
-  fs::resize_file(log, earlier);
+  fs::resize_file(log, earlier - 2);
+  std::ofstream(log, std::ios::binary | std::ios::app) << "\r\n";
   Write(log.u16string());
   EXPECT_TRUE(BalloonRecorder::shown().empty());
   ASSERT_EQ(fs::file_size(log), earlier + Record().size());
@@ -190,14 +192,14 @@ TEST_F(FifoLogTest, AReaderThatLeavesCostsTheRecordAndNotTheProcess) {
 
 // A reader that keeps the FIFO open and stops reading: a write that stores nothing for a
 // second gives the record up with the notice, where the call hung for good. Both a record
-// larger than the FIFO holds and small records once it is full.
+// larger than the FIFO can be grown to hold and small records once it is full.
 TEST_F(FifoLogTest, AReaderThatStopsReadingCostsTheRecordWithinTheBound) {
   const struct {
     const char* name;
     std::u16string document;
     int calls;
   } rows[] = {
-      {"one record larger than the FIFO", std::u16string(256 << 10, u'a'), 1},
+      {"one record larger than the FIFO", std::u16string(2 << 20, u'a'), 1},
       {"small records until the FIFO is full", u"short", 10000},
   };
   for (const auto& row : rows) {
@@ -214,18 +216,19 @@ TEST_F(FifoLogTest, AReaderThatStopsReadingCostsTheRecordWithinTheBound) {
   }
 }
 
-// A reader that takes a record far slower than the stall bound, but steadily, gets it whole.
+// A reader that takes a record far slower than the stall bound, but steadily, gets it whole,
+// though the record is larger than the FIFO can be grown to hold.
 TEST_F(FifoLogTest, AReaderAtItsOwnPaceGetsALargeRecordWhole) {
   const int reader = OpenReader();
   ASSERT_GE(reader, 0) << std::strerror(errno);
-  const size_t letters = 192 << 10;
+  const size_t letters = 3 << 19;
   const pid_t writer = StartWriter(std::u16string(letters, u'b'), reader);
   const std::string expected = RecordOf('b', letters);
   std::string read;
   const auto start = std::chrono::steady_clock::now();
   while (read.size() < expected.size() && std::chrono::steady_clock::now() - start < 20s) {
     std::this_thread::sleep_for(80ms);
-    char buffer[8192];
+    char buffer[64 << 10];
     const ssize_t count = ::read(reader, buffer, sizeof buffer);
     if (count > 0) read.append(buffer, static_cast<size_t>(count));
   }
@@ -234,6 +237,73 @@ TEST_F(FifoLogTest, AReaderAtItsOwnPaceGetsALargeRecordWhole) {
   EXPECT_EQ(WaitForChild(writer, 10s), 0) << "the record was given up (1) or the call hung";
   EXPECT_TRUE(read == expected) << "read " << read.size() << " of " << expected.size();
   EXPECT_GT(taken, 1500ms) << "the reader was not slower than the bound";
+}
+
+// A reader that stalls for 1.5 s after each second of reading, and two writers of records up
+// to 200 KB: a record waits for the reader within the stall bound, and one given up (with
+// the notice) leaves nothing in the FIFO, where a record given up part-way made the next one
+// a line of it. Every record that was not given up arrives whole.
+TEST_F(FifoLogTest, RecordsGivenUpForAStallingReaderLeaveTheOthersWhole) {
+  const int reader = OpenReader();
+  ASSERT_GE(reader, 0) << std::strerror(errno);
+  constexpr size_t kSizes[] = {100, 5000, 70000, 200000};
+  constexpr int kRecordsEach = 300;
+  const auto writerOf = [this, reader, &kSizes](char16_t letter) {
+    return StartChild([this, reader, letter, &kSizes] {
+      close(reader);
+      BalloonRecorder::shown().clear();
+      for (int record = 0; record < kRecordsEach; ++record) {
+        const std::u16string document(kSizes[record % std::size(kSizes)], letter);
+        WriteTraceRecord(fifo_.u16string(), FindTraceEntry(kMethod)->header, document.c_str(),
+                         TrayTarget{Window(), Icon()});
+        std::this_thread::sleep_for(10ms);
+      }
+      return static_cast<int>(std::min<size_t>(BalloonRecorder::shown().size(), 250));
+    });
+  };
+  const pid_t writers[] = {writerOf(u'A'), writerOf(u'B')};
+  std::string read;
+  int ended = 0;
+  std::optional<int> notices[2];
+  const auto start = std::chrono::steady_clock::now();
+  while (ended < 2 && std::chrono::steady_clock::now() - start < 60s) {
+    const auto readingUntil = std::chrono::steady_clock::now() + 1s;
+    while (std::chrono::steady_clock::now() < readingUntil) {
+      if (!ReadOutputFor(reader, 20ms, read)) std::this_thread::sleep_for(1ms);
+    }
+    std::this_thread::sleep_for(1500ms);
+    ended = 0;
+    for (int writer = 0; writer < 2; ++writer) {
+      int status = 0;
+      if (!notices[writer] && waitpid(writers[writer], &status, WNOHANG) == writers[writer]) {
+        notices[writer] = ExitCodeOf(status);
+      }
+      ended += notices[writer].has_value();
+    }
+  }
+  ReadOutputFor(reader, 100ms, read);
+  close(reader);
+  ASSERT_TRUE(notices[0] && notices[1]) << "the writers did not end";
+
+  const std::string header = std::string(FindTraceEntry(kMethod)->header) + "\r\n";
+  int whole = 0;
+  int broken = 0;
+  for (size_t at = 0; at < read.size();) {
+    size_t next = read.find("\n" + header, at);
+    next = next == std::string::npos ? read.size() : next + 1;
+    const std::string record = read.substr(at, next - at);
+    const char letter = record.size() > header.size() ? record[header.size()] : '?';
+    const size_t letters = record.size() - std::min(record.size(), header.size() + 2);
+    const bool known = std::find(std::begin(kSizes), std::end(kSizes), letters) != std::end(kSizes);
+    (known && record == RecordOf(letter, letters) ? whole : broken) += 1;
+    at = next;
+  }
+  const int givenUp = *notices[0] + *notices[1];
+  std::printf("records sent %d, given up with the notice %d, read whole %d, broken %d\n",
+              2 * kRecordsEach, givenUp, whole, broken);
+  EXPECT_EQ(broken, 0);
+  EXPECT_GT(givenUp, 0) << "the reader's stalls cost no record";
+  EXPECT_EQ(whole + givenUp, 2 * kRecordsEach);
 }
 
 // Two writers of records larger than the FIFO holds, at once: each record arrives whole,
