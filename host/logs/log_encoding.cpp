@@ -2,36 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 
 #include "host/logs/log_records.h"
+#include "host/logs/traced_operations.h"
 #include "host/logs/visible_text.h"
 #include "unicode/utf.h"
 
 namespace orvane::host {
 namespace {
-
-struct ComponentOperation {
-  std::string_view title;  // in UTF-8
-  bool carriesDocument;
-};
-
-// Every header the component writes, by its title.
-constexpr ComponentOperation kComponentOperations[] = {
-    {"Открытие смены", false},
-    {"Закрытие смены", false},
-    {"Выполненна операция выемки(внесения)", false},
-    {"Фискализация чека", true},
-    {"Печать текста", true},
-    {"Фискализация чека коррекции", true},
-};
-
-const ComponentOperation* OperationTitled(std::string_view title) {
-  const auto operation =
-      std::find_if(std::begin(kComponentOperations), std::end(kComponentOperations),
-                   [title](const ComponentOperation& o) { return o.title == title; });
-  return operation == std::end(kComponentOperations) ? nullptr : operation;
-}
 
 constexpr char32_t kReplacement = 0xFFFD;
 constexpr std::string_view kReplacementUtf8 = "\uFFFD";
@@ -58,16 +36,16 @@ char* DecodeUtf8(std::string_view bytes, Decoding decoding, char* out) {
 std::optional<LogEncoding> ComponentHeaderEncoding(std::string_view line) {
   if (!IsHeaderLine(line)) return std::nullopt;
   const std::string_view title = HeaderTitle(line);
-  if (OperationTitled(title) != nullptr) return LogEncoding::kUtf8;
+  if (TracedOperationTitled(title) != nullptr) return LogEncoding::kUtf8;
   std::string decoded;
   AppendWindows1251(title, Decoding::kText, decoded);
-  if (OperationTitled(decoded) != nullptr) return LogEncoding::kWindows1251;
+  if (TracedOperationTitled(decoded) != nullptr) return LogEncoding::kWindows1251;
   return std::nullopt;
 }
 
 bool CarriesDocument(std::string_view title) {
-  const ComponentOperation* operation = OperationTitled(title);
-  return operation != nullptr && operation->carriesDocument;
+  const TracedOperation* operation = TracedOperationTitled(title);
+  return operation != nullptr && operation->kind.has_value();
 }
 
 size_t MostDecodedBytes(std::string_view bytes, LogEncoding encoding) {

@@ -10,13 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "host/logs/traced_operations.h"
 #include "host/logs/xml_reader.h"
 #include "host/receipts/decimal.h"
 #include "unicode/utf.h"
 
 namespace orvane::host {
-
-enum class DocumentKind { kReceipt, kCorrection, kText };
 
 // An attribute as written: absent, or its value with the references resolved.
 using Written = std::optional<std::string>;

@@ -1,7 +1,6 @@
 #include "host/receipts/receipt_records.h"
 
 #include <algorithm>
-#include <iterator>
 #include <new>
 
 #include "host/logs/files.h"
@@ -114,11 +113,7 @@ bool AllLinesEmpty(const LogRecord& record) {
 }  // namespace
 
 const TracedOperation* TracedOperationOf(std::string_view header) {
-  const std::string_view title = HeaderTitle(header);
-  const auto operation =
-      std::find_if(std::begin(kTracedOperations), std::end(kTracedOperations),
-                   [&](const TracedOperation& o) { return o.title == title; });
-  return operation == std::end(kTracedOperations) ? nullptr : operation;
+  return TracedOperationTitled(HeaderTitle(header));
 }
 
 // FNV-1a of 64 bits: short, quick, and the same on every build.

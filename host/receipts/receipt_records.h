@@ -10,6 +10,7 @@
 
 #include "host/logs/log_stream.h"
 #include "host/logs/read_error.h"
+#include "host/logs/traced_operations.h"
 #include "host/receipts/receipt_check.h"
 
 namespace orvane::host {
@@ -22,23 +23,6 @@ using DocumentSink = std::function<bool(const CheckedDocument& checked, size_t r
 struct DocumentCount {
   size_t documents = 0;
   size_t withoutDocument = 0;  // records of operations that carry none
-};
-
-// An operation the component traces: the title between its header's hyphens, its method and
-// the kind of document its record carries, if any.
-struct TracedOperation {
-  std::string_view title;
-  std::string_view method;
-  std::optional<DocumentKind> kind;
-};
-
-inline constexpr TracedOperation kTracedOperations[] = {
-    {"Открытие смены", "OpenShift", std::nullopt},
-    {"Закрытие смены", "CloseShift", std::nullopt},
-    {"Выполненна операция выемки(внесения)", "PrintCheckDepositExcavation", std::nullopt},
-    {"Фискализация чека", "CheckFiscalization", DocumentKind::kReceipt},
-    {"Фискализация чека коррекции", "CorrectionCheckFiscalization", DocumentKind::kCorrection},
-    {"Печать текста", "PrintTextDocument", DocumentKind::kText},
 };
 
 // The traced operation of a record's header, or null for a title the component never writes.
