@@ -51,7 +51,6 @@ constexpr std::string_view kReturn = "2";  // OperationType: a return of income
 constexpr std::string_view kByOrder = "1";  // CorrectionData's Type
 constexpr std::string_view kAdvance = "3";  // PaymentMethod
 constexpr std::string_view kCreditPayment = "7";
-constexpr std::string_view kReducedRates[] = {"5", "7", "5/105", "7/107"};
 constexpr int64_t kWhole = 1'000'000;  // a quantity's millionths
 
 // A dimension of an enumeration: a row for each value of its table, then one for an element
@@ -266,7 +265,7 @@ void Coverage::AddPosition(const Document& document, const Position& position) {
   if (marked && document.operationType == kReturn) Count(kCombination, kMarkedReturned);
   const bool supplier = position.vendor && position.vendor->Find("VendorINN") != nullptr;
   if (position.calculationAgent && supplier) Count(kCombination, kAgentWithSupplier);
-  if (IsAmong(position.vatRate, kReducedRates) &&
+  if (rate != nullptr && OfSimplifiedSystemsOnly(*rate) &&
       IsAmong(document.taxationSystem, kSimplifiedSystems)) {
     Count(kCombination, kReducedVatSimplified);
   }

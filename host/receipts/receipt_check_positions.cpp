@@ -54,7 +54,7 @@ void CheckVatRate(const Position& position, const VatRate* rate, size_t number,
 // finding of its own.
 void CheckSimplifiedRate(const VatRate* rate, const Written& system, size_t number,
                          Findings& findings) {
-  if (rate == nullptr || (rate->percent != 5 && rate->percent != 7) ||
+  if (rate == nullptr || !OfSimplifiedSystemsOnly(*rate) ||
       FindRow(kTaxationSystems, system) == nullptr ||
       std::find(std::begin(kSimplifiedSystems), std::end(kSimplifiedSystems), *system) !=
           std::end(kSimplifiedSystems)) {

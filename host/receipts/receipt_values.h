@@ -172,6 +172,10 @@ inline constexpr std::string_view kSubjectsWithCode[] = {"31", "33"};
 // The taxation systems under which VAT 5 % and 7 % exist, and the one abolished in 2021.
 inline constexpr std::string_view kSimplifiedSystems[] = {"1", "2"};
 inline constexpr std::string_view kAbolishedSystem = "3";
+// VAT 5 % and 7 % (5/105 and 7/107 too), which only the simplified systems have.
+constexpr bool OfSimplifiedSystemsOnly(const VatRate& rate) {
+  return rate.percent == 5 || rate.percent == 7;
+}
 
 // Barcode's Type and the line the slip prints for it.
 inline constexpr Labelled kBarcodeKinds[] = {
