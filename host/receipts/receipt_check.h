@@ -72,7 +72,8 @@ enum class Rule {
 struct RuleRow {
   Rule rule;
   Severity severity;
-  std::string_view name;  // for scripts
+  std::string_view name;   // for scripts
+  std::string_view words;  // for a person: "the amount is price × quantity"
 };
 
 const RuleRow& RowOf(Rule rule);

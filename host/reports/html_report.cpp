@@ -9,7 +9,6 @@
 #include "host/reports/coverage_section.h"
 #include "host/reports/document_title.h"
 #include "host/reports/markup.h"
-#include "host/reports/rule_words.h"
 
 namespace orvane::host {
 namespace {
@@ -262,9 +261,8 @@ void HtmlReport::WriteRules() {
   out_ << "<table>\n<tr><th>rule</th><th>severity</th><th>findings</th><th>receipts</th></tr>\n";
   for (const auto& [rule, tally] : rules_) {
     const RuleRow& row = RowOf(rule);
-    const std::string_view words = RuleWords(rule);
-    out_ << "<tr class=\"" << SeverityClass(row.severity) << "\"><td>" << MarkupText(words)
-         << (words.empty() ? "" : " ") << "<code>" << MarkupText(row.name) << "</code></td><td>"
+    out_ << "<tr class=\"" << SeverityClass(row.severity) << "\"><td>" << MarkupText(row.words)
+         << " <code>" << MarkupText(row.name) << "</code></td><td>"
          << SeverityClass(row.severity) << "</td><td>" << tally.findings << "</td><td>";
     for (size_t record : tally.firstRecords) {
       out_ << "<a href=\"#" << RecordAnchor(record) << "\">" << record << "</a> ";
